@@ -1,0 +1,90 @@
+// The simulated camera: the peer of the tool in tests, demos and --simulate. It answers each
+// 7-byte command with one 7-byte reply from its own state, only at its own line rate, and can
+// be told to misbehave the ways a real line does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace camsim {
+
+using Frame = std::array<uint8_t, 7>;
+
+enum class Fault {
+  DropReply,      // the next command gets no reply
+  BadChecksum,    // the next reply's checksum is wrong
+  ErrorReply,     // the next reply has R0 | 0x60
+  StrayBefore,    // stray bytes 0x0A 0x0D come before the next reply
+  SplitReply,     // the next reply arrives in three deliveries
+  LateReply,      // the next reply comes after lateMs
+};
+
+
+// The reply to one command, with how to deliver it.
+struct Answer {
+  std::vector<uint8_t> bytes;  // empty: no answer
+  int parts = 1;               // deliveries the bytes are split into
+  int delayMs = 0;
+};
+
+class Camera {
+ public:
+  Camera(int baud = 38400, int stopBits = 1);
+  virtual ~Camera() = default;
+
+  int baud() const { return baud_; }
+  int stopBits() const { return stopBits_; }
+  // The camera's own line settings; a change written by the tool takes effect at powerCycle().
+  void setLine(int baud, int stopBits);
+  void powerCycle();
+
+  // Bytes arriving from the tool at the tool's line rate. Bytes sent at another rate arrive
+  // garbled and are ignored. Returns what the camera sends back.
+  Answer receive(const uint8_t* data, size_t n, int toolBaud);
+
+  // Fault injection: applies to the next reply (queued in order).
+  void inject(Fault f) { faults_.push_back(f); }
+  bool silent = false;  // answers nothing at all
+  int lateMs = 3000;
+
+  // Every command the camera accepted, in order (for tests).
+  std::vector<Frame> commands;
+
+  // State backing the generic answer: the data of the last write or read default per group.
+  std::map<std::pair<uint8_t, uint8_t>, std::array<uint8_t, 4>> groups;
+
+  // Command classes that later topics make faithful register here; a handler fills the reply's
+  // R2..R5 and returns true when it knows the command.
+  using ClassHandler = std::function<bool(const Frame& cmd, Frame& reply)>;
+  void setClassHandler(uint8_t c0, ClassHandler h) { handlers_[c0] = std::move(h); }
+
+  // Line settings state of class 0x89.
+  uint8_t commId = 1;
+  uint8_t commMode = 0;
+  uint8_t pendingBaudIndex = 2;
+  uint8_t pendingLineFormat = 0xCA;
+  uint8_t lastKey = 0xFF;
+
+  static uint8_t baudIndex(int baud) { return baud == 9600 ? 0 : baud == 19200 ? 1 : 2; }
+
+ protected:
+  virtual Frame answer(const Frame& cmd);
+
+ private:
+  bool handleComm(const Frame& cmd, Frame& reply);
+  void genericAnswer(const Frame& cmd, Frame& reply);
+
+  int baud_, stopBits_;
+  std::vector<uint8_t> pending_;
+  std::deque<Fault> faults_;
+  std::map<uint8_t, ClassHandler> handlers_;
+};
+
+// Completes R6 so the seven bytes sum to 0.
+void seal(Frame& f);
+
+}  // namespace camsim

@@ -1,0 +1,87 @@
+#include "camsim/loopback_port.h"
+
+namespace camsim {
+
+LoopbackPort::LoopbackPort(Camera& camera, tk::Scheduler& scheduler, std::string name)
+    : camera_(camera), scheduler_(scheduler), name_(std::move(name)), alive_(std::make_shared<bool>(true)) {}
+
+LoopbackPort::~LoopbackPort() { *alive_ = false; }
+
+bool LoopbackPort::open() {
+  if (open_) return true;
+  if (!failNextOpen.empty()) {
+    error_ = failNextOpen;
+    errorCode_ = 2;
+    failNextOpen.clear();
+    return false;
+  }
+  if (unplugged_) {
+    error_ = "No such file or directory";
+    errorCode_ = 2;
+    return false;
+  }
+  open_ = true;
+  rx_.clear();
+  return true;
+}
+
+void LoopbackPort::close() {
+  open_ = false;
+  rx_.clear();
+}
+
+void LoopbackPort::unplug() {
+  unplugged_ = true;
+  if (!open_) return;
+  error_ = "Input/output error";
+  errorCode_ = 5;
+  if (onLineError) onLineError();
+}
+
+bool LoopbackPort::write(const uint8_t* data, size_t n) {
+  if (!open_) return false;
+  if (unplugged_) {
+    error_ = "Input/output error";
+    errorCode_ = 5;
+    return false;
+  }
+  Answer a = camera_.receive(data, n, baud_);
+  int delay = a.delayMs;
+  if (wireTime) {
+    // 10 or 11 bits a byte: the command out and the reply back.
+    int bitsPerByte = 9 + stopBits_;
+    delay += static_cast<int>((static_cast<long>(n + a.bytes.size()) * bitsPerByte * 1000) / baud_);
+  }
+  if (!a.bytes.empty()) inject(a.bytes, a.parts, delay);
+  return true;
+}
+
+void LoopbackPort::inject(const std::vector<uint8_t>& bytes, int parts, int delayMs) {
+  if (parts < 1) parts = 1;
+  size_t per = (bytes.size() + static_cast<size_t>(parts) - 1) / static_cast<size_t>(parts);
+  for (size_t off = 0; off < bytes.size(); off += per) {
+    std::vector<uint8_t> piece(bytes.begin() + static_cast<long>(off),
+                               bytes.begin() + static_cast<long>(std::min(bytes.size(), off + per)));
+    auto alive = alive_;
+    scheduler_.post(delayMs, [this, alive, piece]() mutable {
+      if (*alive) deliver(std::move(piece));
+    });
+  }
+}
+
+void LoopbackPort::deliver(std::vector<uint8_t> bytes) {
+  if (!open_) return;
+  rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+  if (onReceive) onReceive();
+}
+
+size_t LoopbackPort::read(uint8_t* data, size_t max) {
+  size_t n = 0;
+  while (n < max && !rx_.empty()) {
+    data[n++] = rx_.front();
+    rx_.pop_front();
+  }
+  return n;
+}
+
+}  // namespace camsim

@@ -1,0 +1,215 @@
+#include "link/connection.h"
+
+#include "shell/toolkit/control.h"
+
+namespace velnor {
+namespace {
+
+struct Rate {
+  int baud;
+  const char* text;
+  const char* tryText;
+};
+
+// Probe index 1..3 (the baud-rate index plus 1).
+const Rate kRates[] = {{9600, "9,600", "Try 9,600"}, {19200, "19,200", "Try 19,200"}, {38400, "38,400", "Try 38,400"}};
+const std::vector<std::string> kBaudItems = {"9,600bps", "19,200bps", "38,400bps"};
+constexpr const char* kConnecting = "Comm. Connecting";
+constexpr const char* kNotConnect = "Not Connect";
+constexpr uint8_t kOneStopBit = 0xCA, kTwoStopBits = 0xCE;
+
+}  // namespace
+
+Connection::Connection(Link& link, Session& session, Router& router, tk::Form& form1, tk::StatusBar& status,
+                       tk::TabPage& easy, tk::TabPage& mdp)
+    : link_(link), s_(session), router_(router), form_(form1), status_(status) {
+  PONTimer1 = &form1.get<tk::Timer>("PONTimer1");
+  PONTimer2 = &form1.get<tk::Timer>("PONTimer2");
+  BaudTimer1 = &form1.get<tk::Timer>("BaudTimer1");
+  PONTimer1->onTimer = [this] { PONTimer1Timer(); };
+  PONTimer2->onTimer = [this] { PONTimer2Timer(); };
+  BaudTimer1->onTimer = [this] { BaudTimer1Timer(); };
+
+  auto& comm = tk::groupOn(easy, "GroupBox32", "COMM");
+  CommID = &comm.add<tk::Edit>("CommID", "1");
+  CommID->layout.label = "ID";
+  CommID->layout.width = 48;
+  CommUpDown = &comm.add<tk::UpDown>("CommUpDown", 1, 239, 1, CommID);
+  CommUpDown->wrap = true;
+  CommUpDown->layout.newRow = false;
+  IDset = &comm.add<tk::Button>("IDset", "Set");
+  IDset->layout.newRow = false;
+  IDset->onClick = [this] { IDsetClick(); };
+  CommMode = &comm.add<tk::RadioGroup>("CommMode", "COMM Mode", std::vector<std::string>{"1:1", "1:N"}, 2, 0);
+  CommMode->onClick = [this] { CommModeClick(); };
+
+  auto& baud = tk::groupOn(easy, "GroupBox36", "Baud Rate");
+  Label178 = &baud.add<tk::Label>("Label178", "*****");
+  Label178->layout.label = "Camera";
+  Label179 = &baud.add<tk::Label>("Label179", "*****");
+  Label179->layout.label = "Tool";
+  auto& stop = tk::groupOn(easy, "GroupBox37", "Stop Bit");
+  Label182 = &stop.add<tk::Label>("Label182", "*****");
+  Label182->layout.label = "Camera";
+  Label183 = &stop.add<tk::Label>("Label183", "*****");
+  Label183->layout.label = "Tool";
+  baud.hide();
+  stop.hide();
+
+  auto& cam = tk::groupOn(mdp, "GroupBox38", "Camera Baud Rate -----Stop Bit");
+  C_baud_rate = &cam.add<tk::RadioGroup>("C_baud_rate", "Baud Rate", kBaudItems);
+  C_baud_rate->onClick = [this] { C_baud_rateClick(); };
+  C_stop_bit = &cam.add<tk::RadioGroup>("C_stop_bit", "Stop Bit", std::vector<std::string>{"1bit", "2bit"});
+  C_stop_bit->layout.newRow = false;
+  C_stop_bit->onClick = [this] { C_stop_bitClick(); };
+  Label184 = &cam.add<tk::Label>("Label184", "Camera Power OFF -> Power ON   Data Change");
+
+  auto& tool = tk::groupOn(mdp, "GroupBox39", "Tool Baud Rate-----Stop Bit");
+  T_baud_rate = &tool.add<tk::RadioGroup>("T_baud_rate", "Baud Rate", kBaudItems, 1, 2);
+  T_baud_rate->onClick = [this] { toolLineSettingsClick(); };
+  T_stop_bit = &tool.add<tk::RadioGroup>("T_stop_bit", "Stop Bit", std::vector<std::string>{"1bit", "2bit"}, 1, 0);
+  T_stop_bit->layout.newRow = false;
+  T_stop_bit->onClick = [this] { toolLineSettingsClick(); };
+  Label185 = &tool.add<tk::Label>("Label185", " ");
+}
+
+void Connection::Trans_Create(int portIndex) {
+  for (auto& reset : startupResets) reset();
+  status_.setPanel(0, kConnecting);
+  s_.chosenPort = portIndex + 1;
+  form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
+  s_.firstContact = 1;
+  s_.probeIndex = 0;
+  link_.resetParser();
+  link_.busy = 0;
+  PONTimer2->stop();
+  PONTimer1->stop();
+  s_.resetTopicState();
+  PONTimer1->start();
+}
+
+void Connection::PONTimer1Timer() {
+  ++s_.probeIndex;
+  if (s_.probeIndex < 1 || s_.probeIndex > 3) {
+    PONTimer1->stop();
+    status_.setPanel(0, kNotConnect);
+    return;
+  }
+  const Rate& rate = kRates[s_.probeIndex - 1];
+  Label179->setCaption(rate.text);
+  status_.setPanel(0, rate.tryText);
+  int stopFlag = T_stop_bit->itemIndex() == 1 ? 1 : 0;
+  Label183->setCaption(stopFlag ? "2bit" : "1bit");
+  // A port that cannot be opened has been reported; this tick sends nothing.
+  if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
+  link_.resetParser();
+  link_.busy = 0;
+  s_.firstContact = 1;
+  CommIDRead2();
+}
+
+void Connection::onValidReply() {
+  PONTimer1->stop();
+  status_.setPanel(0, kConnecting);
+  if (s_.firstContact) {
+    // The end of the probe: the reply (normally the line settings) stays in the buffer for the
+    // settle, and goes to no page.
+    s_.firstContact = 0;
+    link_.busy = 0;
+    PONTimer2->start();
+    return;
+  }
+  router_.Trans_end();
+}
+
+void Connection::PONTimer2Timer() {
+  PONTimer2->stop();
+  int item;
+  switch (s_.probeIndex) {
+    case 1: item = 0; break;
+    case 2: item = 1; break;
+    case 0:
+    case 3: item = 2; break;
+    default:
+      PONTimer1->stop();
+      status_.setPanel(0, kNotConnect);
+      return;
+  }
+  Label179->setCaption(kRates[item].text);
+  status_.setPanel(0, kRates[item].tryText);
+  T_baud_rate->setItemIndex(item);
+  T_stop_bit->setItemIndex((link_.R(3) & 0x04) ? 1 : 0);
+  link_.busy = 0;
+  router_.PageCheck();
+}
+
+void Connection::toolLineSettingsClick() {
+  if (link_.Trans_chk()) {
+    Label185->setCaption("");
+    BaudTimer1->start();
+  } else {
+    Label185->setCaption("BUSY");
+  }
+}
+
+void Connection::BaudTimer1Timer() {
+  BaudTimer1->stop();
+  int item = T_baud_rate->itemIndex();
+  const Rate& rate = kRates[item == 0 ? 0 : item == 1 ? 1 : 2];
+  Label179->setCaption(rate.text);
+  int stopFlag = T_stop_bit->itemIndex() == 0 ? 0 : 1;
+  Label183->setCaption(stopFlag ? "2bit" : "1bit");
+  link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag);
+}
+
+void Connection::CancelPushClick() {
+  if (link_.busy == 1) link_.clearBusy();
+  s_.probeIndex = 0;
+  PONTimer1->start();
+}
+
+void Connection::ResetClick() {
+  if (!link_.Trans_chk()) return;
+  link_.send(0x8F, 0, 0, 0, 0, 0);
+  // No reply is awaited; one that comes anyway is routed like any other.
+  link_.clearBusy();
+}
+
+void Connection::CommIDRead() { link_.send(0x89, 0x10, 0, 0, 0, 1); }
+void Connection::CommIDRead2() { link_.send(0x89, 0x11, 0, 0, 0, 1); }
+
+void Connection::CommIDSet() {
+  CommUpDown->setPosition(link_.R(2));
+  CommMode->setItemIndex(link_.R(3));
+}
+
+void Connection::CommIDSet2() {
+  uint8_t r2 = link_.R(2);
+  bool two = (link_.R(3) & 0x04) != 0;
+  C_baud_rate->setItemIndex(r2);
+  C_stop_bit->setItemIndex(two ? 1 : 0);
+  if (r2 <= 2) Label178->setCaption(kRates[r2].text);
+  Label182->setCaption(two ? "2bit" : "1bit");
+}
+
+void Connection::IDsetClick() {
+  if (!link_.Trans_chk()) return;
+  link_.send(0x89, 0x90, static_cast<uint8_t>(CommUpDown->position()), 0, 0, 2);
+}
+
+void Connection::CommModeClick() {
+  if (!link_.Trans_chk()) return;
+  link_.send(0x89, 0x91, static_cast<uint8_t>(CommMode->itemIndex()), 0, 0, 2);
+}
+
+void Connection::C_baud_rateClick() {
+  if (!link_.Trans_chk()) return;
+  link_.send(0x89, 0x93, static_cast<uint8_t>(C_baud_rate->itemIndex()), 0, 0, 2);
+}
+
+void Connection::C_stop_bitClick() {
+  if (!link_.Trans_chk()) return;
+  link_.send(0x89, 0x94, C_stop_bit->itemIndex() == 1 ? kTwoStopBits : kOneStopBit, 0, 0, 2);
+}
+
+}  // namespace velnor

@@ -1,0 +1,74 @@
+// Connection start-up and line settings: the baud-rate probe, the settle that adopts the
+// camera's stop bits, the tool's own line settings, the camera's communication ID, mode and
+// line-setting commands, and the "Cancel" and "Reset" buttons.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "link/link.h"
+#include "link/router.h"
+#include "link/session.h"
+
+namespace tk {
+class Form;
+class TabPage;
+class Timer;
+class Edit;
+class UpDown;
+class Button;
+class RadioGroup;
+class Label;
+class StatusBar;
+}  // namespace tk
+
+namespace velnor {
+
+class Connection {
+ public:
+  Connection(Link& link, Session& session, Router& router, tk::Form& form1, tk::StatusBar& status,
+             tk::TabPage& easy, tk::TabPage& mdp);
+
+  // Start-up reset of the link; portIndex is the chooser's item index (0..3).
+  void Trans_Create(int portIndex);
+  // Modules add the start-up resets of their own controls and timers here.
+  std::vector<std::function<void()>> startupResets;
+
+  void PONTimer1Timer();
+  void PONTimer2Timer();
+  void BaudTimer1Timer();
+  // The receive handler's hand-over for each valid reply.
+  void onValidReply();
+
+  void CancelPushClick();
+  void ResetClick();
+
+  void CommIDRead();
+  void CommIDRead2();
+  void CommIDSet();
+  void CommIDSet2();
+
+  tk::Edit* CommID;
+  tk::UpDown* CommUpDown;
+  tk::Button* IDset;
+  tk::RadioGroup* CommMode;
+  tk::Label *Label178, *Label179, *Label182, *Label183;
+  tk::RadioGroup *C_baud_rate, *C_stop_bit, *T_baud_rate, *T_stop_bit;
+  tk::Label *Label184, *Label185;
+  tk::Timer *PONTimer1, *PONTimer2, *BaudTimer1;
+
+ private:
+  void IDsetClick();
+  void CommModeClick();
+  void C_baud_rateClick();
+  void C_stop_bitClick();
+  void toolLineSettingsClick();
+
+  Link& link_;
+  Session& s_;
+  Router& router_;
+  tk::Form& form_;
+  tk::StatusBar& status_;
+};
+
+}  // namespace velnor

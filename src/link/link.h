@@ -1,0 +1,88 @@
+// The camera link: the transfer buffer, the busy flag, sending one command frame and turning
+// received bytes into replies. It is the only code that writes to the serial port.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/parser.h"
+#include "link/serial_port.h"
+
+namespace tk {
+class StatusBar;
+class Screen;
+class UpDown;
+class RadioGroup;
+class Dialogs;
+}  // namespace tk
+
+namespace velnor {
+
+// Message box texts of the serial port; the operating system's reason goes in the detail.
+inline constexpr const char* kOpenErrorText = "オープンエラー ErrorCode = %d";
+inline constexpr const char* kIoErrorText = "入出力エラー ErrorCode = %d";
+inline constexpr const char* kNotOpenText = "通信が開始されていない。";
+inline constexpr const char* kAppTitle = "VELNOR";
+
+struct LinkUi {
+  tk::StatusBar* status = nullptr;   // StatusBar1
+  tk::Screen* screen = nullptr;
+  tk::UpDown* cameraId = nullptr;    // IDUpDown
+  tk::RadioGroup* commMode = nullptr;  // CommMode: item 0 "1:1", 1 "1:N"
+  tk::Dialogs* dialogs = nullptr;
+};
+
+class Link {
+ public:
+  Link(SerialPort& port, LinkUi ui);
+
+  // Transfer buffer: C0..C6 in 0..6, the last reply R0..R6 in 7..13.
+  uint8_t buf[14] = {};
+  uint8_t& C(int i) { return buf[i]; }
+  uint8_t R(int i) const { return buf[7 + i]; }
+  static bool isErrorReplyByte(uint8_t r0) { return (r0 & 0x60) != 0; }
+
+  uint8_t busy = 0;
+  bool Trans_chk() const { return busy != 1; }
+  void clearBusy();  // busy flag 0 and the default cursor
+
+  // Completes C1..C6 of the buffer (n data bytes after C0 are kept) and writes the frame.
+  int StxCommand(int n);
+  // The usual handler body: guard, fill C0..C4, send. Returns false when the link was busy.
+  bool send(uint8_t c0, uint8_t c1 = 0, uint8_t c2 = 0, uint8_t c3 = 0, uint8_t c4 = 0, int n = 4);
+
+  int r_data(uint8_t b);
+  void SendSeq();
+  void Comm1CommReceive();
+  void resetParser() { parser_.reset(); }
+
+  // Opens the port (if not open) with these line settings; reports an open failure in the
+  // serial port's message box. Returns false when the port could not be opened.
+  bool CnctDataLink(int port, int baud, int stopFlag);
+  void closePort();
+  void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
+  SerialPort& port() { return port_; }
+
+  // A valid reply has been shown and the cursor restored; the connection start-up decides
+  // whether it is the first contact or goes to routing.
+  std::function<void()> onValidReply;
+  // Every frame and stray run on the line, for --trace: direction "TX", "RX" or "STRAY".
+  std::function<void(const char* dir, const std::string& hex)> trace;
+  // Counts, for tests and benchmarks.
+  uint64_t framesSent = 0, repliesReceived = 0;
+
+ private:
+  bool commOneToOne() const;
+  void reportLineError();
+  void setCursor(bool hourglass);
+  void flushStray();
+
+  SerialPort& port_;
+  LinkUi ui_;
+  ReplyParser parser_;
+  bool lineErrorReported_ = false;
+  std::string stray_;
+};
+
+}  // namespace velnor

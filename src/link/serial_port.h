@@ -1,0 +1,36 @@
+// What the tool needs of a serial port. The application uses QSerialPort; tests and
+// --simulate use an in-process loopback to the simulated camera.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace velnor {
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  virtual void setPortNumber(int n) = 0;  // 1..4, used at the next open
+  virtual void setBaudRate(int baud) = 0;  // at once when open, else at the next open
+  virtual void setStopBits(int bits) = 0;  // 1 or 2
+  // Opens with the current settings (8 data bits, no parity, RTS/CTS, DTR raised); does nothing
+  // when already open. false on failure, with errorString() telling why.
+  virtual bool open() = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  virtual bool write(const uint8_t* data, size_t n) = 0;  // false on a line error
+  virtual size_t read(uint8_t* data, size_t max) = 0;
+  virtual size_t bytesAvailable() const = 0;
+  virtual int errorCode() const = 0;  // the last error's number
+  virtual std::string errorString() const = 0;  // the operating system's reason
+  virtual std::string deviceName() const = 0;
+
+  // Bytes have arrived (runs on the GUI thread).
+  std::function<void()> onReceive;
+  // The line failed while open (an unplugged adapter): raised at most once per open.
+  std::function<void()> onLineError;
+};
+
+}  // namespace velnor

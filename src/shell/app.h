@@ -1,0 +1,65 @@
+// The application: the port chooser Form2 (the main window of the run), the push-switch panel
+// Form3, and the main window Form1 that "GO" creates.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/serial_port.h"
+#include "shell/levels.h"
+#include "shell/main_window.h"
+#include "shell/toolkit/control.h"
+
+namespace tk {
+class Dialogs;
+class Screen;
+class Scheduler;
+}  // namespace tk
+
+namespace velnor {
+
+struct AppOptions {
+  Level level = Level::User;
+  // The serial port behind ComN (1..4), and the device name shown for it in the chooser.
+  std::function<std::unique_ptr<SerialPort>(int portNumber)> openPort;
+  std::function<std::string(int portNumber)> describePort;
+};
+
+class App {
+ public:
+  App(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Screen& screen, AppOptions options);
+  ~App();
+
+  tk::Form& form2() { return form2_; }
+  tk::Form& form3() { return form3_; }
+  MainWindow* form1() { return main_.get(); }
+
+  // "GO": creates and shows the main window, or brings the open one to the front.
+  void Com_Port_GoClick();
+
+  // The view's hooks around the main window's life.
+  std::function<void(MainWindow&)> onMainWindowCreated;
+  std::function<void(MainWindow&)> onMainWindowDestroying;
+
+  tk::Scheduler& scheduler() { return scheduler_; }
+  tk::Screen& screen() { return screen_; }
+
+ private:
+  void declareForm2();
+  void declareForm3();
+  void showPortDevice();
+
+  tk::Scheduler& scheduler_;
+  tk::Dialogs& dialogs_;
+  tk::Screen& screen_;
+  AppOptions options_;
+  tk::Form form2_;
+  tk::Form form3_;
+  tk::RadioGroup* comPort_ = nullptr;
+  tk::Label* portDevice_ = nullptr;
+  std::unique_ptr<SerialPort> port_;
+  std::unique_ptr<MainWindow> main_;
+};
+
+}  // namespace velnor

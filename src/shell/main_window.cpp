@@ -1,0 +1,114 @@
+#include "shell/main_window.h"
+
+#include "shell/toolkit/dialogs.h"
+#include "shell/toolkit/scheduler.h"
+#include "shell/toolkit/screen.h"
+
+namespace velnor {
+namespace {
+
+struct TimerDecl {
+  const char* name;
+  int interval;
+};
+
+// The main window's timers; each belongs to the topic that handles it.
+const TimerDecl kTimers[] = {
+    {"PONTimer1", 1000},      {"PONTimer2", 1000},     {"BaudTimer1", 1000},   {"TrackTimer", 500},
+    {"LensTimer1", 10000},    {"Lens_TestTimer1", 5000}, {"Pos_TestTimer1", 5000}, {"LensADJTimer", 2000},
+    {"AutoKizuTimer", 1000},  {"WCLIPTimer", 1000},    {"BurstTimer", 1000},   {"Lens_adj_Timer", 1000},
+    {"MASKTimer1", 1000},
+};
+
+}  // namespace
+
+MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Screen& screen, SerialPort& port,
+                       Level level)
+    : form("Form1", "VELNOR", 760, 618, &scheduler), dialogs_(dialogs), screen_(screen), port_(port), level_(level) {
+  declareFrame();
+  declareTimers();
+  pages = declarePages(*PageControl1);
+  declareLevelGroups(form);
+
+  link = std::make_unique<Link>(port, LinkUi{StatusBar1, &screen, IDUpDown, nullptr, &dialogs});
+  router = std::make_unique<Router>(*link, session, *PageControl1, *StatusBar1);
+  connection = std::make_unique<Connection>(*link, session, *router, form, *StatusBar1, *pages.TitleSheet,
+                                            *pages.MotPara);
+  // The receive mode selection lives on the home page.
+  link->setCommMode(connection->CommMode);
+  link->onValidReply = [this] { connection->onValidReply(); };
+  PageControl1->onChange = [this] { router->PageControl1Change(); };
+
+  ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules};
+  installModules(ctx);
+}
+
+MainWindow::~MainWindow() {
+  for (auto& c : form.all()) {
+    if (c->kind() == tk::Kind::Timer) static_cast<tk::Timer*>(c.get())->stop();
+  }
+  port_.onReceive = nullptr;
+  port_.onLineError = nullptr;
+}
+
+void MainWindow::declareFrame() {
+  auto& menu = form.add<tk::MenuItem>("MainMenu1");
+  auto& camera = menu.add<tk::MenuItem>("camera1", "Camera");
+  camera.add<tk::MenuItem>("SW1");
+  camera.add<tk::MenuItem>("Reset1");
+  camera.add<tk::MenuItem>("Exit1");
+  auto& option = menu.add<tk::MenuItem>("SW2", "Option");
+  auto& sw3 = option.add<tk::MenuItem>("SW3", "SW");
+  sw3.onClick = [this] {
+    if (onShowSwitchPanel) onShowSwitchPanel();
+  };
+
+  auto& top = form.add<tk::Panel>("TopBar");
+  top.add<tk::Label>("Label15", "Transmit COMM_ID");
+  IDEdit = &top.add<tk::Edit>("IDEdit", "0");
+  IDEdit->layout.newRow = false;
+  IDEdit->layout.width = 48;
+  IDUpDown = &top.add<tk::UpDown>("IDUpDown", 0, 255, 0, IDEdit);
+  IDUpDown->wrap = true;
+  IDUpDown->layout.newRow = false;
+  auto& cancel = top.add<tk::Button>("CancelPush", "Cancel");
+  cancel.layout.newRow = false;
+  cancel.onClick = [this] { connection->CancelPushClick(); };
+  auto& reset = top.add<tk::Button>("Reset", "Reset");
+  reset.layout.newRow = false;
+  reset.onClick = [this] { connection->ResetClick(); };
+  auto& exit = top.add<tk::Button>("Exit", "Exit");
+  exit.layout.newRow = false;
+  exit.onClick = [this] { ExitClick(); };
+  FormType = &top.add<tk::RadioGroup>("FormType", "Form Type",
+                                      std::vector<std::string>{"All Function", "User", "Factory", "Tool", "Debug"}, 5,
+                                      static_cast<int>(level_));
+  FormType->hide();
+
+  auto& panel = form.add<tk::Panel>("Panel1");
+  PageControl1 = &panel.add<tk::TabControl>("PageControl1");
+  StatusBar1 = &form.add<tk::StatusBar>("StatusBar1", std::vector<int>{110, 280, 288});
+  form.onClose = [this] { FormClose(); };
+}
+
+void MainWindow::declareTimers() {
+  for (const TimerDecl& t : kTimers) form.add<tk::Timer>(t.name, t.interval);
+}
+
+void MainWindow::FormCreate(int portIndex) {
+  applyLevel(level_, form, *PageControl1);
+  form.left = 0;
+  form.top = 0;
+  connection->Trans_Create(portIndex);
+}
+
+void MainWindow::FormClose() { link->closePort(); }
+
+void MainWindow::ExitClick() {
+  link->closePort();
+  form.userClose();
+}
+
+void MainWindow::SW_Push(uint8_t key) { link->send(0x89, 0x80, key, 0, 0, 2); }
+
+}  // namespace velnor

@@ -1,0 +1,62 @@
+// The main window Form1: the controls around the pages, the link, the routing, the connection
+// start-up and the topic modules, composed. It holds no topic logic itself.
+#pragma once
+
+#include <memory>
+
+#include "link/connection.h"
+#include "link/link.h"
+#include "link/router.h"
+#include "link/session.h"
+#include "shell/levels.h"
+#include "shell/module.h"
+#include "shell/pages.h"
+#include "shell/toolkit/control.h"
+
+namespace tk {
+class Dialogs;
+class Screen;
+class Scheduler;
+}  // namespace tk
+
+namespace velnor {
+
+class MainWindow {
+ public:
+  MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Screen& screen, SerialPort& port, Level level);
+  ~MainWindow();
+
+  // The create event: level rules, what every level hides, top left corner, link start-up.
+  void FormCreate(int portIndex);
+  void FormClose();
+  void ExitClick();
+  // A key of the push-switch panel.
+  void SW_Push(uint8_t key);
+
+  tk::Form form;
+  tk::TabControl* PageControl1;
+  tk::StatusBar* StatusBar1;
+  tk::UpDown* IDUpDown;
+  tk::Edit* IDEdit;
+  tk::RadioGroup* FormType;
+  Pages pages;
+
+  Session session;
+  std::unique_ptr<Link> link;
+  std::unique_ptr<Router> router;
+  std::unique_ptr<Connection> connection;
+  Modules modules;
+
+  // Shows the push-switch panel (menu "Option" / "SW").
+  std::function<void()> onShowSwitchPanel;
+
+ private:
+  void declareFrame();
+  void declareTimers();
+  tk::Dialogs& dialogs_;
+  tk::Screen& screen_;
+  SerialPort& port_;
+  Level level_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,9 @@
+#include "shell/module.h"
+
+namespace velnor {
+
+void installModules(ModuleContext& ctx) {
+  (void)ctx;
+}
+
+}  // namespace velnor

@@ -1,0 +1,454 @@
+// The control model: the small window toolkit the tool's logic is written against.
+//
+// The rule everything rests on: setting a value from code raises the same event as a user
+// change whenever the value actually changes; an equal value raises nothing. Decoders write
+// replies into controls while the link is busy, so the handlers those events run find the link
+// busy and send nothing back. User gestures come in through the user* entry points, which the
+// Qt view and the automation runner both call, so both act exactly as a person would.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tk {
+
+enum class Kind {
+  Form,
+  TabControl,
+  TabPage,
+  GroupBox,
+  Panel,
+  RadioGroup,
+  RadioButton,
+  CheckBox,
+  TrackBar,
+  Edit,
+  UpDown,
+  SpinButton,
+  ComboBox,
+  Button,
+  Label,
+  Memo,
+  ProgressBar,
+  StatusBar,
+  MenuItem,
+  Timer,
+};
+
+const char* kindName(Kind k);
+
+using Event = std::function<void()>;
+
+// Layout hints for the view. Controls inside a page or group flow in declaration order; a
+// control with `newRow` starts a new row. `label` is a caption drawn beside controls that have
+// none of their own (edits, track bars, up-downs).
+struct Layout {
+  bool newRow = true;
+  int width = 0;  // preferred width in pixels, 0 = natural
+  int span = 1;   // grid columns a group occupies on its page (1..4)
+  std::string label;
+};
+
+class Form;
+
+class Control {
+ public:
+  Control(Kind kind, std::string name, Control* parent);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  Control* parent() const { return parent_; }
+  const std::vector<Control*>& children() const { return children_; }
+  Form* form();
+
+  const std::string& caption() const { return caption_; }
+  void setCaption(const std::string& c);
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  bool visible() const { return visible_; }
+  void setVisible(bool v);
+  // Disabled and invisible, the way the tool hides a group.
+  void hide() {
+    setEnabled(false);
+    setVisible(false);
+  }
+
+  // A person can reach the control: it and every parent are visible and enabled, every tab
+  // page on the way is shown and active, and its form is shown.
+  bool reachable() const;
+  bool shownOnScreen() const;  // visible up the chain (enabled not needed)
+
+  // The value as the automation contract reads it (see the value table of the scripts).
+  virtual std::string valueText() const { return caption_; }
+
+  Layout layout;
+  // The view's hook: called after any property or value of this control changed.
+  std::function<void()> onViewChange;
+  void* viewData = nullptr;  // owned by the view, opaque here
+
+  // Declares a child control; the form owns it and finds it by name.
+  template <class T, class... A>
+  T& add(const std::string& name, A&&... args);
+
+ protected:
+  void notify() {
+    if (onViewChange) onViewChange();
+  }
+
+ private:
+  Kind kind_;
+  std::string name_;
+  Control* parent_;
+  std::vector<Control*> children_;
+  std::string caption_;
+  bool enabled_ = true;
+  bool visible_ = true;
+  friend class Form;
+};
+
+// Captioned containers.
+class GroupBox : public Control {
+ public:
+  GroupBox(std::string name, Control* parent, std::string caption = {});
+};
+
+class Panel : public Control {
+ public:
+  Panel(std::string name, Control* parent, std::string caption = {});
+};
+
+class Label : public Control {
+ public:
+  Label(std::string name, Control* parent, std::string caption = {});
+};
+
+class Button : public Control {
+ public:
+  Button(std::string name, Control* parent, std::string caption = {});
+  Event onClick;
+  void userClick() {
+    if (onClick) onClick();
+  }
+};
+
+class MenuItem : public Control {
+ public:
+  MenuItem(std::string name, Control* parent, std::string caption = {});
+  Event onClick;
+  void userClick() {
+    if (onClick) onClick();
+  }
+};
+
+class RadioGroup : public Control {
+ public:
+  RadioGroup(std::string name, Control* parent, std::string caption, std::vector<std::string> items,
+             int columns = 1, int itemIndex = -1);
+  const std::vector<std::string>& items() const { return items_; }
+  void setItems(std::vector<std::string> items);
+  int columns() const { return columns_; }
+  int itemIndex() const { return itemIndex_; }
+  // Beyond the last item selects the last item; below -1 selects none. Raises onClick on change.
+  void setItemIndex(int i);
+  void userSelect(int i) { setItemIndex(i); }
+  std::string valueText() const override { return std::to_string(itemIndex_); }
+  Event onClick;
+
+ private:
+  std::vector<std::string> items_;
+  int columns_;
+  int itemIndex_;
+};
+
+class RadioButton : public Control {
+ public:
+  RadioButton(std::string name, Control* parent, std::string caption, bool checked = false);
+  bool checked() const { return checked_; }
+  // Checking a radio button unchecks its siblings and raises its click; unchecking raises nothing.
+  void setChecked(bool c);
+  void userClick() { setChecked(true); }
+  std::string valueText() const override { return checked_ ? "1" : "0"; }
+  Event onClick;
+
+ private:
+  bool checked_;
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(std::string name, Control* parent, std::string caption, bool checked = false);
+  bool checked() const { return checked_; }
+  void setChecked(bool c);  // raises onClick on change
+  void userClick() { setChecked(!checked_); }
+  std::string valueText() const override { return checked_ ? "1" : "0"; }
+  Event onClick;
+
+ private:
+  bool checked_;
+};
+
+class TrackBar : public Control {
+ public:
+  TrackBar(std::string name, Control* parent, int min, int max, int position = 0);
+  int min() const { return min_; }
+  int max() const { return max_; }
+  int position() const { return position_; }
+  void setRange(int min, int max);
+  void setPosition(int p);  // clamped to the range; raises onChange on change
+  void userSlide(int p) { setPosition(p); }
+  std::string valueText() const override { return std::to_string(position_); }
+  Event onChange;
+
+ private:
+  int min_, max_, position_;
+};
+
+class Edit : public Control {
+ public:
+  Edit(std::string name, Control* parent, std::string text = {}, int maxLength = 0);
+  const std::string& text() const { return text_; }
+  void setText(const std::string& t);  // raises onChange on change
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int n) { maxLength_ = n; }
+  bool readOnly() const { return readOnly_; }
+  void setReadOnly(bool r) {
+    readOnly_ = r;
+    notify();
+  }
+  // One typed character: one change. Refused (false) when read-only or the text is full.
+  bool userType(char c);
+  bool userClear();
+  std::string valueText() const override { return text_; }
+  Event onChange;
+
+ private:
+  std::string text_;
+  int maxLength_;
+  bool readOnly_ = false;
+};
+
+// Up-down spinner; its buddy edit shows the position. Setting the position from code rewrites
+// the buddy's text (raising the edit's change) but never raises the up-down's own click.
+class UpDown : public Control {
+ public:
+  UpDown(std::string name, Control* parent, int min, int max, int position = 0, Edit* buddy = nullptr);
+  int min() const { return min_; }
+  int max() const { return max_; }
+  void setRange(int min, int max);
+  // Like the native spinner, the position follows a valid number typed into the buddy.
+  int position() const;
+  void setPosition(int p);
+  int increment = 1;
+  bool wrap = false;
+  Edit* buddy() const { return buddy_; }
+  // Arrow presses: step (wrapping or stopping at the ends), then raise onClick.
+  void userUp() { step(+1); }
+  void userDown() { step(-1); }
+  std::string valueText() const override { return std::to_string(position()); }
+  std::function<void(bool up)> onClick;
+  // How the buddy shows a position; decimal by default.
+  std::function<std::string(int)> format;
+
+ private:
+  void step(int dir);
+  void writeBuddy();
+  int min_, max_, position_;
+  Edit* buddy_;
+};
+
+class SpinButton : public Control {
+ public:
+  SpinButton(std::string name, Control* parent);
+  Event onUpClick, onDownClick;
+  void userUp() {
+    if (onUpClick) onUpClick();
+  }
+  void userDown() {
+    if (onDownClick) onDownClick();
+  }
+};
+
+class ComboBox : public Control {
+ public:
+  ComboBox(std::string name, Control* parent, std::vector<std::string> items, int itemIndex = -1);
+  const std::vector<std::string>& items() const { return items_; }
+  void setItems(std::vector<std::string> items);
+  int itemIndex() const { return itemIndex_; }
+  void setItemIndex(int i);  // from code: raises nothing
+  void userSelect(int i);    // raises onChange on change
+  std::string valueText() const override { return std::to_string(itemIndex_); }
+  Event onChange;
+
+ private:
+  std::vector<std::string> items_;
+  int itemIndex_;
+};
+
+class Memo : public Control {
+ public:
+  Memo(std::string name, Control* parent);
+  const std::vector<std::string>& lines() const { return lines_; }
+  void setLines(std::vector<std::string> lines);
+  void addLine(const std::string& l);
+  void clear() { setLines({}); }
+  std::string valueText() const override;
+  Event onChange;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+class ProgressBar : public Control {
+ public:
+  ProgressBar(std::string name, Control* parent, int min = 0, int max = 100);
+  int min() const { return min_; }
+  int max() const { return max_; }
+  int position() const { return position_; }
+  void setRange(int min, int max);
+  void setPosition(int p);
+  std::string valueText() const override { return std::to_string(position_); }
+
+ private:
+  int min_, max_, position_ = 0;
+};
+
+class StatusBar : public Control {
+ public:
+  StatusBar(std::string name, Control* parent, std::vector<int> widths);
+  int panelCount() const { return static_cast<int>(texts_.size()); }
+  const std::string& panel(int i) const { return texts_.at(static_cast<size_t>(i)); }
+  void setPanel(int i, const std::string& t);
+  int panelWidth(int i) const { return widths_.at(static_cast<size_t>(i)); }
+
+ private:
+  std::vector<int> widths_;
+  std::vector<std::string> texts_;
+};
+
+class TabPage : public Control {
+ public:
+  TabPage(std::string name, Control* parent, std::string caption);
+  bool tabVisible() const { return tabVisible_; }
+  void setTabVisible(bool v);
+
+ private:
+  bool tabVisible_ = true;
+};
+
+// Tab control: the pages are its children, in tab order. Changing the page from code raises
+// nothing; a person selecting a shown tab raises onChange.
+class TabControl : public Control {
+ public:
+  TabControl(std::string name, Control* parent);
+  TabPage& addPage(const std::string& name, const std::string& caption);
+  const std::vector<TabPage*>& pages() const { return pages_; }
+  TabPage* activePage() const;
+  int activeIndex() const { return active_; }
+  void setActiveIndex(int i);
+  bool userSelect(int i);  // false when that tab is not shown
+  int indexOfCaption(const std::string& caption) const;
+  std::string shownCaptions() const;  // captions of shown tabs, joined with ','
+  std::string valueText() const override;
+  Event onChange;
+  void pageVisibilityChanged(TabPage& p);
+
+ private:
+  std::vector<TabPage*> pages_;
+  int active_ = -1;
+};
+
+class Scheduler;
+
+// A toolkit timer, run by the scheduler on the GUI thread.
+class Timer : public Control {
+ public:
+  Timer(std::string name, Control* parent, int intervalMs = 1000);
+  ~Timer() override;
+  int interval() const { return interval_; }
+  void setInterval(int ms);
+  bool running() const { return enabled_; }
+  void start();
+  void stop();
+  Event onTimer;
+  // Called by the scheduler.
+  void fire() {
+    if (enabled_ && onTimer) onTimer();
+  }
+  uint64_t generation() const { return generation_; }
+
+ private:
+  int interval_;
+  bool enabled_ = false;
+  uint64_t generation_ = 0;
+};
+
+// A window. It owns every control declared on it and finds them by name.
+class Form : public Control {
+ public:
+  Form(std::string name, std::string caption, int width, int height, Scheduler* scheduler);
+  ~Form() override;
+
+  int left = 0, top = 0, width, height;
+  bool shown() const { return shown_; }
+  void show();
+  // The title-bar close: raises onClose, then hides the form.
+  void userClose();
+  void hideForm();
+  Event onClose;
+  // The view asks to bring the window to the front.
+  Event onRaise;
+  void raise() {
+    if (onRaise) onRaise();
+  }
+
+  Control* find(const std::string& name) const;
+  template <class T>
+  T* findAs(const std::string& name) const {
+    return dynamic_cast<T*>(find(name));
+  }
+  template <class T>
+  T& get(const std::string& name) const;
+  const std::vector<std::unique_ptr<Control>>& all() const { return owned_; }
+  Scheduler* scheduler() const { return scheduler_; }
+
+  void adopt(std::unique_ptr<Control> c);
+
+ private:
+  bool shown_ = false;
+  Scheduler* scheduler_;
+  std::vector<std::unique_ptr<Control>> owned_;
+  std::unordered_map<std::string, Control*> byName_;
+};
+
+template <class T, class... A>
+T& Control::add(const std::string& name, A&&... args) {
+  auto c = std::make_unique<T>(name, this, std::forward<A>(args)...);
+  T& ref = *c;
+  children_.push_back(c.get());
+  Form* f = form();
+  f->adopt(std::move(c));
+  return ref;
+}
+
+template <class T>
+T& Form::get(const std::string& name) const {
+  T* c = findAs<T>(name);
+  if (!c) throw std::logic_error("no control " + name);
+  return *c;
+}
+
+}  // namespace tk
+
+namespace tk {
+// The group box of this name, declared on parent if no module has declared it yet. Pages are
+// shared by several topics, so whoever comes first creates a group and the rest add to it.
+GroupBox& groupOn(Control& parent, const std::string& name, const std::string& caption);
+}  // namespace tk

@@ -1,0 +1,31 @@
+// File dialogs and message boxes. The application shows Qt dialogs; automation and tests
+// answer them from a queue.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tk {
+
+enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+enum class Icon { Information, Warning, Error, Question };
+
+struct FileDialogSpec {
+  std::string title;
+  // Filter as "description|pattern|description|pattern".
+  std::string filter = "データ(*.dat)|*.dat|すべてのファイル|*.*";
+  std::string defaultExt = "dat";
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // detail carries the operating system's reason where there is one.
+  virtual Answer message(const std::string& caption, const std::string& text, Buttons buttons = Buttons::Ok,
+                         Icon icon = Icon::Information, const std::string& detail = {}) = 0;
+  virtual std::optional<std::string> openFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> saveFile(const FileDialogSpec& spec) = 0;
+};
+
+}  // namespace tk
