@@ -1,0 +1,7 @@
+#include "camsim/faithful.h"
+
+namespace camsim {
+
+void installFaithfulHandlers(Camera& cam) { (void)cam; }
+
+}  // namespace camsim

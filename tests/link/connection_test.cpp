@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "support/rig.h"
+
+using testing_rig::frame;
+using testing_rig::Rig;
+
+TEST(Probe, FindsCameraAt19200OnSecondTickAndAdoptsTwoStopBits) {
+  Rig rig(velnor::Level::User, 19200, 2);
+  auto& status = rig.get<tk::StatusBar>("StatusBar1");
+  EXPECT_EQ(status.panel(0), "Comm. Connecting");
+  rig.clock.advance(1000);
+  EXPECT_EQ(status.panel(0), "Try 9,600");
+  EXPECT_EQ(rig.port.baud(), 9600);
+  rig.clock.advance(1000);
+  EXPECT_EQ(rig.port.baud(), 19200);
+  EXPECT_EQ(status.panel(0), "Comm. Connecting");
+  rig.clock.advance(1000);  // settle: adopts 2 stop bits, reads the home page
+  EXPECT_EQ(rig.get<tk::RadioGroup>("T_baud_rate").itemIndex(), 1);
+  EXPECT_EQ(rig.get<tk::RadioGroup>("T_stop_bit").itemIndex(), 1);
+  EXPECT_EQ(rig.port.stopBits(), 1);
+  rig.clock.advance(1000);  // the tool's line settings apply a second later
+  EXPECT_EQ(rig.port.stopBits(), 2);
+  EXPECT_EQ(rig.get<tk::Label>("Label179").caption(), "19,200");
+  auto sent = rig.take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], frame(0x89, 0x11));
+  EXPECT_EQ(sent[1], frame(0x80, 0x00, 0x01));
+}
+
+TEST(Probe, NoCameraGivesUpAfterFourTicks) {
+  Rig rig(velnor::Level::User);
+  rig.cam.silent = true;
+  auto& status = rig.get<tk::StatusBar>("StatusBar1");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    rig.clock.advance(1000);
+    seen.push_back(status.panel(0));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Try 9,600", "Try 19,200", "Try 38,400", "Not Connect", "Not Connect"}));
+  EXPECT_EQ(rig.port.baud(), 38400);
+}
