@@ -203,6 +203,12 @@ bool Edit::userClear() {
   return true;
 }
 
+bool Edit::userEditText(const std::string& t) {
+  if (readOnly_) return false;
+  setText(maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_ ? t.substr(0, static_cast<size_t>(maxLength_)) : t);
+  return true;
+}
+
 UpDown::UpDown(std::string name, Control* parent, int min, int max, int position, Edit* buddy)
     : Control(Kind::UpDown, std::move(name), parent),
       min_(min),

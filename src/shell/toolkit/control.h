@@ -226,6 +226,8 @@ class Edit : public Control {
   // One typed character: one change. Refused (false) when read-only or the text is full.
   bool userType(char c);
   bool userClear();
+  // A person's edit that replaced the text at once (a paste, a deletion): one change.
+  bool userEditText(const std::string& t);
   std::string valueText() const override { return text_; }
   Event onChange;
 

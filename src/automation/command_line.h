@@ -1,0 +1,35 @@
+// The command line of velnor (see the README and the automation contract).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/levels.h"
+
+namespace velnor::automation {
+
+struct CommandLine {
+  std::map<int, std::string> ports;  // --port N=DEVICE
+  bool simulate = false;
+  int simBaud = 38400;
+  int simStop = 1;
+  Level level = Level::User;
+  std::optional<std::string> script;  // "-" reads standard input
+  bool headless = false;
+  std::optional<std::string> trace;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedCommandLine {
+  std::optional<CommandLine> commandLine;  // empty on a bad option or value
+  std::string error;                       // one line, when commandLine is empty
+};
+
+// args: the arguments after the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace velnor::automation

@@ -1,0 +1,37 @@
+// Dialogs answered by the script: queued answers, in order; with none queued a file dialog is
+// cancelled, a Yes/No question answered No, any other box OK, and "unanswered CAPTION" printed.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "shell/toolkit/dialogs.h"
+
+namespace velnor::automation {
+
+class ScriptDialogs : public tk::Dialogs {
+ public:
+  explicit ScriptDialogs(std::ostream& out) : out_(out) {}
+
+  struct Queued {
+    enum Kind { Save, Open, Cancel, Yes, No, Ok } kind;
+    std::string path;
+  };
+  void queue(Queued a) { answers_.push_back(std::move(a)); }
+
+  tk::Answer message(const std::string& caption, const std::string& text, tk::Buttons buttons, tk::Icon icon,
+                     const std::string& detail) override;
+  std::optional<std::string> openFile(const tk::FileDialogSpec& spec) override;
+  std::optional<std::string> saveFile(const tk::FileDialogSpec& spec) override;
+
+  // Texts of message boxes not yet checked by `expect message`, oldest first.
+  std::deque<std::string> unchecked;
+
+ private:
+  std::ostream& out_;
+  std::deque<Queued> answers_;
+};
+
+}  // namespace velnor::automation
