@@ -37,6 +37,14 @@ struct Modules {
     owned.push_back(std::move(m));
     return ref;
   }
+  // The installed module of this type, or nullptr.
+  template <class T>
+  T* find() const {
+    for (auto& m : owned) {
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    }
+    return nullptr;
+  }
 };
 
 struct ModuleContext {
