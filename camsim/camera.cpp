@@ -74,6 +74,7 @@ Frame Camera::answer(const Frame& cmd) {
   auto h = handlers_.find(cmd[0]);
   if (h != handlers_.end() && h->second(cmd, reply)) return reply;
   if (cmd[0] == 0x89 && handleComm(cmd, reply)) return reply;
+  if (answerMemory(mem, cmd, reply)) return reply;
   genericAnswer(cmd, reply);
   return reply;
 }

@@ -10,9 +10,10 @@
 #include <map>
 #include <vector>
 
-namespace camsim {
+#include "camsim/frame.h"
+#include "camsim/memory.h"
 
-using Frame = std::array<uint8_t, 7>;
+namespace camsim {
 
 enum class Fault {
   DropReply,      // the next command gets no reply
@@ -62,6 +63,9 @@ class Camera {
   using ClassHandler = std::function<bool(const Frame& cmd, Frame& reply)>;
   void setClassHandler(uint8_t c0, ClassHandler h) { handlers_[c0] = std::move(h); }
 
+  // EEPROMs, DSP registers and RAM behind the register classes.
+  Memories mem;
+
   // Line settings state of class 0x89.
   uint8_t commId = 1;
   uint8_t commMode = 0;
@@ -83,8 +87,5 @@ class Camera {
   std::deque<Fault> faults_;
   std::map<uint8_t, ClassHandler> handlers_;
 };
-
-// Completes R6 so the seven bytes sum to 0.
-void seal(Frame& f);
 
 }  // namespace camsim
