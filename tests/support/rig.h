@@ -64,7 +64,11 @@ struct Rig {
 
   // Lets time pass until the probe has found the camera and the active page's read chain ran.
   void connect() {
-    clock.advance(3000);
+    auto running = [this](const char* t) { return mw->form.get<tk::Timer>(t).running(); };
+    for (int t = 0; t < 10000; t += 10) {
+      clock.advance(10);
+      if (!running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw->link->busy == 0) break;
+    }
     settle();
   }
   // Runs replies and timers until the link is idle (at most `limitMs` of virtual time).
