@@ -74,6 +74,9 @@ Connection::Connection(Link& link, Session& session, Router& router, tk::Form& f
 }
 
 void Connection::Trans_Create(int portIndex) {
+  for (const char* t : {"AutoKizuTimer", "TrackTimer"}) {
+    if (auto* timer = form_.findAs<tk::Timer>(t)) timer->stop();
+  }
   for (auto& reset : startupResets) reset();
   status_.setPanel(0, kConnecting);
   s_.chosenPort = portIndex + 1;
