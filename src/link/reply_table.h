@@ -18,7 +18,8 @@ struct ReplyRow {
   std::function<void()> next;    // the next read of a chain; empty ends it
 };
 
-enum class MatchBy { Reply, Command };
+// CommandClass: the class of the command sent (C0) with the reply's sub-command (R1).
+enum class MatchBy { Reply, Command, CommandClass };
 
 // Returns the row that matched, or nullptr (error reply or no row: only the busy flag is cleared).
 inline const ReplyRow* runReplyTable(Link& link, const std::vector<ReplyRow>& rows, MatchBy by = MatchBy::Reply) {
@@ -27,7 +28,7 @@ inline const ReplyRow* runReplyTable(Link& link, const std::vector<ReplyRow>& ro
     return nullptr;
   }
   int k0 = by == MatchBy::Reply ? link.R(0) : link.C(0);
-  int k1 = by == MatchBy::Reply ? link.R(1) : link.C(1);
+  int k1 = by == MatchBy::Command ? link.C(1) : link.R(1);
   for (const ReplyRow& row : rows) {
     if ((row.key0 >= 0 && row.key0 != k0) || (row.key1 >= 0 && row.key1 != k1)) continue;
     if (row.decode) row.decode();
