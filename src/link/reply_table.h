@@ -21,6 +21,24 @@ struct ReplyRow {
 // CommandClass: the class of the command sent (C0) with the reply's sub-command (R1).
 enum class MatchBy { Reply, Command, CommandClass };
 
+// Runs the rows against keys the caller chose (for handlers that tell some replies apart by another
+// byte, such as the address byte of an EEPROM reply).
+inline const ReplyRow* runReplyTableKeyed(Link& link, const std::vector<ReplyRow>& rows, int k0, int k1) {
+  if (Link::isErrorReplyByte(link.R(0))) {
+    link.clearBusy();
+    return nullptr;
+  }
+  for (const ReplyRow& row : rows) {
+    if ((row.key0 >= 0 && row.key0 != k0) || (row.key1 >= 0 && row.key1 != k1)) continue;
+    if (row.decode) row.decode();
+    link.clearBusy();
+    if (row.next) row.next();
+    return &row;
+  }
+  link.clearBusy();
+  return nullptr;
+}
+
 // Returns the row that matched, or nullptr (error reply or no row: only the busy flag is cleared).
 inline const ReplyRow* runReplyTable(Link& link, const std::vector<ReplyRow>& rows, MatchBy by = MatchBy::Reply) {
   if (Link::isErrorReplyByte(link.R(0))) {
