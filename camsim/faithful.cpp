@@ -1,5 +1,7 @@
 #include "camsim/faithful.h"
 
+#include "camsim/sim_positions.h"
+
 // Each topic adds the command classes it models, one line each.
 
 namespace camsim {
@@ -8,6 +10,7 @@ void installFaithfulHandlers(Camera& cam) {
   (void)cam;
   // -- picture --
   // -- lens_motion --
+  installPositionSim(cam);
   // -- masks --
   // -- maintenance --
 }

@@ -1,5 +1,8 @@
 #include "shell/module.h"
 
+#include "lens_motion/positions.h"
+#include "lens_motion/test_cycles.h"
+
 // Each topic folder adds its modules here, one line each.
 
 namespace velnor {
@@ -8,6 +11,8 @@ void installModules(ModuleContext& ctx) {
   (void)ctx;
   // -- picture --
   // -- lens_motion --
+  ctx.modules.make<Positions>(ctx);
+  ctx.modules.make<TestCycles>(ctx);
   // -- masks --
   // -- maintenance --
 }
