@@ -29,6 +29,11 @@ class ScriptDialogs : public tk::Dialogs {
   // Texts of message boxes not yet checked by `expect message`, oldest first.
   std::deque<std::string> unchecked;
 
+  // Set when the next queued answer did not fit the dialog that came (a save path for a message
+  // box, "yes" for an OK box): that dialog got the default answer and the script should fail.
+  std::optional<std::string> misfit;
+  size_t queuedAnswers() const { return answers_.size(); }
+
  private:
   std::ostream& out_;
   std::deque<Queued> answers_;

@@ -1,0 +1,149 @@
+#include "automation/command_line.h"
+
+#include <charconv>
+#include <set>
+
+namespace velnor::automation {
+namespace {
+
+bool parseInt(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+using Setter = std::string (*)(CommandLine&, const std::string& value);  // returns an error, or ""
+
+std::string setPort(CommandLine& c, const std::string& v) {
+  auto eq = v.find('=');
+  int n = 0;
+  if (eq == std::string::npos || !parseInt(v.substr(0, eq), n) || n < 1 || n > 4 || eq + 1 == v.size()) {
+    return "--port needs N=DEVICE with N from 1 to 4, not \"" + v + "\"";
+  }
+  if (c.ports.count(n)) return "--port " + std::to_string(n) + " is given twice";
+  c.ports[n] = v.substr(eq + 1);
+  return {};
+}
+
+std::string setSimBaud(CommandLine& c, const std::string& v) {
+  int b = 0;
+  if (!parseInt(v, b) || (b != 9600 && b != 19200 && b != 38400)) {
+    return "--sim-baud must be 9600, 19200 or 38400, not \"" + v + "\"";
+  }
+  c.simBaud = b;
+  return {};
+}
+
+std::string setSimStop(CommandLine& c, const std::string& v) {
+  int s = 0;
+  if (!parseInt(v, s) || (s != 1 && s != 2)) return "--sim-stop must be 1 or 2, not \"" + v + "\"";
+  c.simStop = s;
+  return {};
+}
+
+std::string setLevel(CommandLine& c, const std::string& v) {
+  auto l = levelFromName(v);
+  if (!l) return "--level must be all, user, factory, tool or debug, not \"" + v + "\"";
+  c.level = *l;
+  return {};
+}
+
+std::string setScript(CommandLine& c, const std::string& v) {
+  c.script = v;
+  return {};
+}
+
+std::string setTrace(CommandLine& c, const std::string& v) {
+  c.trace = v;
+  return {};
+}
+
+struct ValueOption {
+  const char* name;
+  Setter set;
+  bool repeatable;
+};
+
+const ValueOption kValueOptions[] = {
+    {"--port", setPort, true},      {"--sim-baud", setSimBaud, false}, {"--sim-stop", setSimStop, false},
+    {"--level", setLevel, false},   {"--script", setScript, false},    {"--trace", setTrace, false},
+};
+
+struct FlagOption {
+  const char* name;
+  bool CommandLine::*flag;
+};
+
+const FlagOption kFlags[] = {
+    {"--simulate", &CommandLine::simulate},
+    {"--headless", &CommandLine::headless},
+    {"--help", &CommandLine::help},
+    {"--version", &CommandLine::version},
+};
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine c;
+  std::set<std::string> seen;
+  auto fail = [](std::string e) { return ParsedCommandLine{std::nullopt, std::move(e)}; };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // "--name=value" is the same as "--name value".
+    std::string name = a;
+    std::optional<std::string> inlineValue;
+    if (a.rfind("--", 0) == 0) {
+      auto eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        inlineValue = a.substr(eq + 1);
+      }
+    }
+
+    bool known = false;
+    for (const FlagOption& f : kFlags) {
+      if (name != f.name) continue;
+      if (inlineValue) return fail(name + " takes no value");
+      c.*f.flag = true;
+      known = true;
+    }
+    if (known) continue;
+
+    for (const ValueOption& o : kValueOptions) {
+      if (name != o.name) continue;
+      std::string value;
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        value = args[++i];
+      } else {
+        return fail(name + " needs a value");
+      }
+      if (value.empty()) return fail(name + " needs a value");
+      if (!o.repeatable && !seen.insert(name).second) return fail(name + " is given twice");
+      std::string error = o.set(c, value);
+      if (!error.empty()) return fail(error);
+      known = true;
+    }
+    if (known) continue;
+
+    if (a.rfind("-", 0) == 0) return fail("unknown option \"" + a + "\"");
+    return fail("unexpected argument \"" + a + "\"");
+  }
+  return ParsedCommandLine{c, {}};
+}
+
+std::string usageText() {
+  return "usage: velnor [options]\n"
+         "  --port N=DEVICE     ComN (N = 1..4) opens DEVICE; repeatable\n"
+         "  --simulate          every ComN not mapped by --port talks to the built-in simulated camera\n"
+         "  --sim-baud RATE     the simulated camera's line rate: 9600, 19200 or 38400 (default 38400)\n"
+         "  --sim-stop BITS     the simulated camera's stop bits: 1 or 2 (default 1)\n"
+         "  --level NAME        user level: all, user, factory, tool, debug (default user)\n"
+         "  --script FILE       run the automation script FILE ('-' reads standard input), then exit\n"
+         "  --headless          show no window and need no display; meant for --script\n"
+         "  --trace FILE        append every frame sent and received to FILE\n"
+         "  --help              print this help and exit\n"
+         "  --version           print the version and exit\n";
+}
+
+}  // namespace velnor::automation
