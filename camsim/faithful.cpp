@@ -1,5 +1,8 @@
 #include "camsim/faithful.h"
 
+#include "camsim/sim_masks.h"
+#include "camsim/sim_motion_params.h"
+
 #include "camsim/sim_positions.h"
 
 // Each topic adds the command classes it models, one line each.
@@ -12,6 +15,8 @@ void installFaithfulHandlers(Camera& cam) {
   // -- lens_motion --
   installPositionSim(cam);
   // -- masks --
+  installMaskSim(cam);
+  installMotionSim(cam);
   // -- maintenance --
 }
 

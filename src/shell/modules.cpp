@@ -1,5 +1,10 @@
 #include "shell/module.h"
 
+#include "lens_motion/motion_params.h"
+#include "masks/centre_cross.h"
+#include "masks/mask_keys.h"
+#include "masks/masks.h"
+
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 
@@ -13,7 +18,10 @@ void installModules(ModuleContext& ctx) {
   // -- lens_motion --
   ctx.modules.make<Positions>(ctx);
   ctx.modules.make<TestCycles>(ctx);
+  ctx.modules.make<MotionParams>(ctx);
   // -- masks --
+  ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
+  ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
 }
 
