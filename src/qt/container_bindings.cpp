@@ -1,0 +1,143 @@
+#include "qt/container_bindings.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "qt/text.h"
+
+namespace velnor::qt {
+
+BoxBinding::BoxBinding(tk::Control& c, QWidget* box) : Binding(c, box, box) {}
+
+void BoxBinding::refreshValue() {
+  if (auto* g = qobject_cast<QGroupBox*>(widget_)) g->setTitle(q(control_.caption()));
+}
+
+RadioGroupBinding::RadioGroupBinding(tk::RadioGroup& c, QWidget* parent)
+    : Binding(c, nullptr, nullptr), c_(c), box_(new QGroupBox(parent)), grid_(new QGridLayout(box_)),
+      group_(new QButtonGroup(box_)) {
+  cell_ = widget_ = box_;
+  grid_->setContentsMargins(6, 2, 6, 4);
+  grid_->setHorizontalSpacing(10);
+  grid_->setVerticalSpacing(0);
+  // Clicking the selected item again is no change: the model ignores it.
+  onUser(group_, &QButtonGroup::idClicked, [&c](int id) { c.userSelect(id); });
+  rebuildButtons();
+}
+
+QAbstractButton* RadioGroupBinding::button(int i) const { return group_->button(i); }
+
+void RadioGroupBinding::rebuildButtons() {
+  for (QAbstractButton* b : group_->buttons()) {
+    group_->removeButton(b);
+    delete b;
+  }
+  items_ = c_.items();
+  int n = static_cast<int>(items_.size());
+  int columns = std::max(1, c_.columns());
+  int perColumn = std::max(1, (n + columns - 1) / columns);
+  for (int i = 0; i < n; ++i) {
+    auto* b = new QRadioButton(q(items_[static_cast<size_t>(i)]), box_);
+    group_->addButton(b, i);
+    grid_->addWidget(b, i % perColumn, i / perColumn);
+    if (box_->isVisible()) b->show();
+  }
+}
+
+void RadioGroupBinding::refreshValue() {
+  QSignalBlocker blockGroup(group_);
+  box_->setTitle(q(c_.caption()));
+  if (items_ != c_.items()) rebuildButtons();
+  std::vector<QObject*> buttons;
+  for (QAbstractButton* b : group_->buttons()) buttons.push_back(b);
+  SignalsBlocked blockButtons(buttons);
+  // An exclusive group cannot show "none selected": lift it while the states are set.
+  group_->setExclusive(false);
+  for (QAbstractButton* b : group_->buttons()) b->setChecked(group_->id(b) == c_.itemIndex());
+  group_->setExclusive(true);
+}
+
+TabControlBinding::TabControlBinding(tk::TabControl& c, QWidget* parent)
+    : Binding(c, nullptr, nullptr), c_(c), tabs_(new QTabWidget(parent)) {
+  cell_ = widget_ = tabs_;
+  tabs_->setUsesScrollButtons(true);
+  pages_.resize(c.pages().size(), nullptr);
+  onUser(tabs_, &QTabWidget::currentChanged, [this](int qi) {
+    int mi = modelIndexOf(qi);
+    if (mi >= 0) c_.userSelect(mi);
+  });
+}
+
+void TabControlBinding::setPageWidget(int modelIndex, QWidget* page) { pages_.at(static_cast<size_t>(modelIndex)) = page; }
+
+int TabControlBinding::modelIndexOf(int qtIndex) const {
+  return qtIndex >= 0 && qtIndex < static_cast<int>(shown_.size()) ? shown_[static_cast<size_t>(qtIndex)] : -1;
+}
+
+int TabControlBinding::qtIndexOf(int modelIndex) const {
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    if (shown_[i] == modelIndex) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TabControlBinding::refreshValue() {
+  QSignalBlocker block(tabs_);
+  std::vector<int> want;
+  const auto& pages = c_.pages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (pages[i]->tabVisible() && pages_[i]) want.push_back(static_cast<int>(i));
+  }
+  if (want != shown_) {
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    for (int mi : want) tabs_->addTab(pages_[static_cast<size_t>(mi)], QString());
+    shown_ = want;
+  }
+  for (size_t qi = 0; qi < shown_.size(); ++qi) {
+    const tk::TabPage* p = pages[static_cast<size_t>(shown_[qi])];
+    tabs_->setTabText(static_cast<int>(qi), q(p->caption()));
+    tabs_->setTabEnabled(static_cast<int>(qi), p->enabled());
+  }
+  int qi = qtIndexOf(c_.activeIndex());
+  if (qi >= 0 && tabs_->currentIndex() != qi) tabs_->setCurrentIndex(qi);
+}
+
+StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(c, bar, bar), c_(c) {
+  bar->setSizeGripEnabled(true);
+  for (int i = 0; i < c.panelCount(); ++i) {
+    auto* l = new QLabel(bar);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setFixedWidth(c.panelWidth(i));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addWidget(l);
+    panels_.push_back(l);
+  }
+}
+
+void StatusBarBinding::refreshValue() {
+  for (int i = 0; i < c_.panelCount(); ++i) panels_[static_cast<size_t>(i)]->setText(q(c_.panel(i)));
+}
+
+MenuItemBinding::MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu)
+    : Binding(c, nullptr, nullptr), action_(action) {
+  // A menu raises its click when it opens, an item when it is chosen.
+  if (menu) {
+    onUser(menu, &QMenu::aboutToShow, [&c] { c.userClick(); });
+  } else {
+    onUser(action, &QAction::triggered, [&c](bool) { c.userClick(); });
+  }
+}
+
+void MenuItemBinding::refreshValue() {
+  QSignalBlocker block(action_);
+  action_->setText(q(control_.caption()));
+  action_->setEnabled(control_.enabled());
+  action_->setVisible(control_.visible());
+}
+
+}  // namespace velnor::qt

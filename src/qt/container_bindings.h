@@ -1,0 +1,101 @@
+// Widgets of the controls that hold or frame others: group boxes, panels, radio groups, tab
+// controls and their pages, the status bar and menu items.
+#pragma once
+
+#include <QAction>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <vector>
+
+#include "qt/binding.h"
+
+class QButtonGroup;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+
+namespace velnor::qt {
+
+// A group box (QGroupBox with its caption as title) or a panel (a frame).
+class BoxBinding : public Binding {
+ public:
+  BoxBinding(tk::Control& c, QWidget* box);
+  void refreshValue() override;
+};
+
+// A radio group: a titled box of radio buttons in `columns` columns, filled column by column.
+class RadioGroupBinding : public Binding {
+ public:
+  RadioGroupBinding(tk::RadioGroup& c, QWidget* parent);
+  QAbstractButton* button(int i) const;
+  void refreshValue() override;
+
+ private:
+  void rebuildButtons();
+  tk::RadioGroup& c_;
+  QGroupBox* box_;
+  QGridLayout* grid_;
+  QButtonGroup* group_;
+  std::vector<std::string> items_;
+};
+
+// A tab control: only the pages whose tab is visible are tabs of the QTabWidget.
+class TabControlBinding : public Binding {
+ public:
+  TabControlBinding(tk::TabControl& c, QWidget* parent);
+  QTabWidget* tabs() const { return tabs_; }
+  // The page area of the model page i (a scroll area), for its controls.
+  void setPageWidget(int modelIndex, QWidget* page);
+  int modelIndexOf(int qtIndex) const;
+  int qtIndexOf(int modelIndex) const;
+  void refreshValue() override;
+
+ private:
+  tk::TabControl& c_;
+  QTabWidget* tabs_;
+  std::vector<QWidget*> pages_;
+  std::vector<int> shown_;  // model indices of the tabs, in tab order
+};
+
+// A tab page: its tab is drawn by the tab control.
+class TabPageBinding : public Binding {
+ public:
+  TabPageBinding(tk::TabPage& c, QWidget* page, TabControlBinding& tabs) : Binding(c, page, page), tabs_(tabs) {}
+  void refreshValue() override { tabs_.refresh(); }
+
+ protected:
+  bool drawsVisibility() const override { return false; }
+
+ private:
+  TabControlBinding& tabs_;
+};
+
+class StatusBarBinding : public Binding {
+ public:
+  StatusBarBinding(tk::StatusBar& c, QStatusBar* bar);
+  QLabel* panel(int i) const { return panels_.at(static_cast<size_t>(i)); }
+  void refreshValue() override;
+
+ private:
+  tk::StatusBar& c_;
+  std::vector<QLabel*> panels_;
+};
+
+// A menu item: an action in its menu (a menu when it has items of its own).
+class MenuItemBinding : public Binding {
+ public:
+  MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu = nullptr);
+  QAction* action() const { return action_; }
+  void refreshValue() override;
+
+ protected:
+  bool drawsVisibility() const override { return false; }
+
+ private:
+  QAction* action_;
+};
+
+}  // namespace velnor::qt

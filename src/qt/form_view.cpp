@@ -1,0 +1,275 @@
+#include "qt/form_view.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "qt/container_bindings.h"
+#include "qt/leaf_bindings.h"
+#include "qt/page_flow_layout.h"
+#include "qt/text.h"
+
+namespace velnor::qt {
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  if (!onCloseRequest) {
+    QMainWindow::closeEvent(e);
+    return;
+  }
+  e->ignore();
+  onCloseRequest();
+}
+
+namespace {
+
+// The window of a form: its caption, and shown or hidden as the form is.
+class FormBinding : public Binding {
+ public:
+  FormBinding(tk::Form& f, FormWindow* w, bool place) : Binding(f, w, w), f_(f), w_(w), place_(place) {}
+  void refreshValue() override {
+    w_->setWindowTitle(q(f_.caption()));
+    if (f_.shown() && !w_->isVisible()) {
+      if (place_) w_->move(f_.left, f_.top);
+      w_->show();
+    } else if (!f_.shown() && w_->isVisible()) {
+      w_->hide();
+    }
+  }
+
+ protected:
+  bool drawsVisibility() const override { return false; }
+
+ private:
+  tk::Form& f_;
+  FormWindow* w_;
+  bool place_;
+};
+
+// Containers that take the room left over in their parent (the page area).
+bool expands(const tk::Control& c) {
+  if (c.kind() == tk::Kind::TabControl) return true;
+  if (c.kind() != tk::Kind::Panel && c.kind() != tk::Kind::GroupBox) return false;
+  for (const tk::Control* child : c.children()) {
+    if (expands(*child)) return true;
+  }
+  return false;
+}
+
+bool isContainer(tk::Kind k) {
+  return k == tk::Kind::GroupBox || k == tk::Kind::Panel || k == tk::Kind::RadioGroup || k == tk::Kind::TabControl ||
+         k == tk::Kind::TabPage;
+}
+
+}  // namespace
+
+class FormView::Builder {
+ public:
+  explicit Builder(FormView& v) : v_(v) {}
+
+  void buildWindow() {
+    FormWindow* w = v_.window_;
+    auto* central = new QWidget(w);
+    w->setCentralWidget(central);
+    std::vector<tk::Control*> body;
+    for (tk::Control* c : v_.form_.children()) {
+      if (c->kind() == tk::Kind::MenuItem) {
+        for (tk::Control* top : c->children()) addMenuItem(*top, w->menuBar());
+      } else if (c->kind() == tk::Kind::StatusBar) {
+        v_.add(std::make_unique<StatusBarBinding>(static_cast<tk::StatusBar&>(*c), w->statusBar()));
+      } else {
+        body.push_back(c);
+      }
+    }
+    rows(body, central, QMargins(4, 4, 4, 2));
+  }
+
+ private:
+  // Controls flow in declaration order; a control that does not start a new row sits beside
+  // the one before it.
+  void rows(const std::vector<tk::Control*>& children, QWidget* host, QMargins margins) {
+    auto* v = new QVBoxLayout(host);
+    v->setContentsMargins(margins);
+    v->setSpacing(3);
+    QHBoxLayout* row = nullptr;
+    bool rowExpands = false, anyExpands = false;
+    auto closeRow = [&] {
+      if (row && !rowExpands) row->addStretch(1);
+    };
+    for (tk::Control* c : children) {
+      QWidget* cell = build(*c, host);
+      if (!cell) continue;
+      if (!row || c->layout.newRow) {
+        closeRow();
+        row = new QHBoxLayout;
+        row->setSpacing(4);
+        v->addLayout(row);
+        rowExpands = false;
+      }
+      if (expands(*c)) {
+        rowExpands = anyExpands = true;
+        v->setStretchFactor(row, 1);
+        row->addWidget(cell, 1);
+      } else {
+        row->addWidget(cell, 0, isContainer(c->kind()) ? Qt::AlignTop : Qt::AlignVCenter);
+      }
+    }
+    closeRow();
+    if (!anyExpands) v->addStretch(1);
+  }
+
+  QWidget* build(tk::Control& c, QWidget* parent) {
+    switch (c.kind()) {
+      case tk::Kind::Timer:
+      case tk::Kind::MenuItem:
+      case tk::Kind::Form:
+        return nullptr;
+      case tk::Kind::GroupBox:
+      case tk::Kind::Panel:
+      case tk::Kind::TabPage: {
+        QWidget* box;
+        if (c.kind() == tk::Kind::GroupBox) {
+          box = new QGroupBox(parent);
+        } else {
+          auto* frame = new QFrame(parent);
+          frame->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+          box = frame;
+        }
+        std::vector<tk::Control*> children = c.children();
+        if (c.kind() != tk::Kind::GroupBox && !c.caption().empty()) {
+          auto* caption = new QLabel(q(c.caption()), box);
+          caption->setAlignment(Qt::AlignCenter);
+          // The caption of a panel is drawn as its first row.
+          rowsWithCaption(children, box, caption);
+        } else {
+          rows(children, box, QMargins(6, 2, 6, 4));
+        }
+        if (c.layout.width > 0) box->setMinimumWidth(c.layout.width);
+        return addBinding(std::make_unique<BoxBinding>(c, box));
+      }
+      case tk::Kind::RadioGroup: {
+        auto b = std::make_unique<RadioGroupBinding>(static_cast<tk::RadioGroup&>(c), parent);
+        if (c.layout.width > 0) b->widget()->setMinimumWidth(c.layout.width);
+        return addBinding(std::move(b));
+      }
+      case tk::Kind::TabControl:
+        return buildTabs(static_cast<tk::TabControl&>(c), parent);
+      case tk::Kind::StatusBar: {
+        auto* bar = new QStatusBar(parent);
+        bar->setSizeGripEnabled(false);
+        return addBinding(std::make_unique<StatusBarBinding>(static_cast<tk::StatusBar&>(c), bar));
+      }
+      default:
+        return addBinding(makeLeafBinding(c, parent));
+    }
+  }
+
+  void rowsWithCaption(const std::vector<tk::Control*>& children, QWidget* box, QLabel* caption) {
+    auto* inner = new QWidget(box);
+    rows(children, inner, QMargins(0, 0, 0, 0));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 4);
+    l->addWidget(caption);
+    l->addWidget(inner, 1);
+  }
+
+  QWidget* buildTabs(tk::TabControl& tc, QWidget* parent) {
+    auto tabs = std::make_unique<TabControlBinding>(tc, parent);
+    TabControlBinding& t = *tabs;
+    QWidget* cell = addBinding(std::move(tabs));
+    const auto& pages = tc.pages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+      tk::TabPage& page = *pages[i];
+      // A page taller or wider than the window scrolls.
+      auto* scroll = new QScrollArea(t.tabs());
+      scroll->setWidgetResizable(true);
+      scroll->setFrameShape(QFrame::NoFrame);
+      auto* content = new QWidget(scroll);
+      auto* flow = new PageFlowLayout(content);
+      for (tk::Control* child : page.children()) {
+        QWidget* item = build(*child, content);
+        if (item) flow->addWidget(item, child->layout.span);
+      }
+      scroll->setWidget(content);
+      t.setPageWidget(static_cast<int>(i), scroll);
+      v_.add(std::make_unique<TabPageBinding>(page, scroll, t));
+    }
+    return cell;
+  }
+
+  void addMenuItem(tk::Control& c, QWidget* owner) {
+    if (c.kind() != tk::Kind::MenuItem) return;
+    auto& item = static_cast<tk::MenuItem&>(c);
+    auto* bar = qobject_cast<QMenuBar*>(owner);
+    auto* menu = qobject_cast<QMenu*>(owner);
+    if (!c.children().empty()) {
+      auto* sub = new QMenu(q(c.caption()), owner);
+      QAction* a = bar ? bar->addMenu(sub) : menu->addMenu(sub);
+      v_.add(std::make_unique<MenuItemBinding>(item, a, sub));
+      for (tk::Control* child : c.children()) addMenuItem(*child, sub);
+    } else {
+      auto* a = new QAction(q(c.caption()), owner);
+      owner->addAction(a);
+      v_.add(std::make_unique<MenuItemBinding>(item, a));
+    }
+  }
+
+  QWidget* addBinding(std::unique_ptr<Binding> b) {
+    if (!b) return nullptr;
+    QWidget* cell = b->cell();
+    v_.add(std::move(b));
+    return cell;
+  }
+
+  FormView& v_;
+};
+
+FormView::FormView(tk::Form& form, bool placeAtModelPosition) : form_(form), window_(new FormWindow) {
+  window_->setObjectName(q(form.name()));
+  Builder(*this).buildWindow();
+  window_->onCloseRequest = [&form] { form.userClose(); };
+  form.onRaise = [w = window_] {
+    w->show();
+    w->raise();
+    w->activateWindow();
+  };
+  for (auto& b : bindings_) b->refresh();
+  QSize hint = window_->sizeHint();
+  window_->resize(std::max(form.width, placeAtModelPosition ? 0 : hint.width()),
+                  std::max(form.height, placeAtModelPosition ? 0 : hint.height()));
+  // The form's own binding last: it shows the window once everything is drawn.
+  add(std::make_unique<FormBinding>(form, window_, placeAtModelPosition));
+  bindings_.back()->refresh();
+}
+
+FormView::~FormView() {
+  for (auto& b : bindings_) {
+    b->control().onViewChange = nullptr;
+    b->disconnectUser();
+  }
+  form_.onRaise = nullptr;
+  window_->onCloseRequest = nullptr;
+  delete window_;
+  bindings_.clear();
+}
+
+void FormView::add(std::unique_ptr<Binding> b) {
+  Binding* raw = b.get();
+  byControl_[&raw->control()] = raw;
+  raw->control().onViewChange = [raw] { raw->refresh(); };
+  bindings_.push_back(std::move(b));
+}
+
+Binding* FormView::binding(const tk::Control& c) const {
+  auto it = byControl_.find(&c);
+  return it == byControl_.end() ? nullptr : it->second;
+}
+
+}  // namespace velnor::qt

@@ -1,0 +1,167 @@
+// velnor: the port chooser, the main window and the push-switch panel on Qt, or an automation
+// script run against them (see the command-line contract).
+#include <QApplication>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/command_line.h"
+#include "automation/runner.h"
+#include "automation/script_dialogs.h"
+#include "automation/trace_file.h"
+#include "automation/virtual_pump.h"
+#include "camsim/camera.h"
+#include "camsim/faithful.h"
+#include "camsim/loopback_port.h"
+#include "qt/port_map.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_pump.h"
+#include "qt/qt_scheduler.h"
+#include "qt/qt_serial_port.h"
+#include "qt/view.h"
+#include "shell/app.h"
+#include "shell/toolkit/screen.h"
+#include "shell/toolkit/virtual_clock.h"
+
+namespace {
+
+using velnor::automation::CommandLine;
+
+constexpr const char* kVersion = "velnor 0.1.0";
+
+// The serial ports behind Com1..Com4: real devices, or a simulated camera each.
+class Ports {
+ public:
+  Ports(const CommandLine& cl, tk::Scheduler& scheduler)
+      : cl_(cl), scheduler_(scheduler), devices_(velnor::qt::listSerialDevices()) {}
+
+  bool simulated(int n) const { return cl_.simulate && !cl_.ports.count(n); }
+
+  std::string describe(int n) const {
+    return simulated(n) ? "simulated camera" : velnor::qt::comDevice(n, devices_, cl_.ports);
+  }
+
+  std::unique_ptr<velnor::SerialPort> open(int n) {
+    if (!simulated(n)) return std::make_unique<velnor::qt::QtSerialPort>(velnor::qt::comDevice(n, devices_, cl_.ports));
+    auto& cam = cameras_[n];
+    if (!cam) {
+      cam = std::make_unique<camsim::Camera>(cl_.simBaud, cl_.simStop);
+      camsim::installFaithfulHandlers(*cam);
+    }
+    return std::make_unique<camsim::LoopbackPort>(*cam, scheduler_);
+  }
+
+ private:
+  const CommandLine& cl_;
+  tk::Scheduler& scheduler_;
+  std::vector<std::string> devices_;
+  // One camera per port for the whole run: a second "GO" finds it as the first left it.
+  std::map<int, std::unique_ptr<camsim::Camera>> cameras_;
+};
+
+int usageError(const std::string& error) {
+  std::cerr << "velnor: " << error << '\n' << velnor::automation::usageText();
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = velnor::automation::parseCommandLine(args);
+  if (!parsed.commandLine) return usageError(parsed.error);
+  const CommandLine cl = *parsed.commandLine;
+  if (cl.help) {
+    std::cout << velnor::automation::usageText();
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << kVersion << '\n';
+    return 0;
+  }
+  // Without a script nothing could ever drive a window that is not shown.
+  if (cl.headless && !cl.script) return usageError("--headless needs --script");
+
+  std::string scriptText;
+  if (cl.script) {
+    std::string error;
+    if (!velnor::automation::readScriptText(*cl.script, scriptText, error)) {
+      std::cerr << "velnor: " << error << '\n';
+      return 2;
+    }
+  }
+
+  if (cl.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("velnor");
+  QApplication::setApplicationVersion("0.1.0");
+  // Closing the port chooser ends the run, whatever else is open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // A script whose every port is simulated runs on virtual time: as fast as the work allows.
+  bool virtualTime = cl.headless && cl.script && cl.simulate && cl.ports.empty();
+  std::unique_ptr<tk::Scheduler> scheduler;
+  std::unique_ptr<velnor::automation::Pump> pump;
+  if (virtualTime) {
+    auto clock = std::make_unique<tk::VirtualClock>();
+    pump = std::make_unique<velnor::automation::VirtualPump>(*clock);
+    scheduler = std::move(clock);
+  } else {
+    scheduler = std::make_unique<velnor::qt::QtScheduler>();
+    pump = std::make_unique<velnor::qt::QtPump>(*scheduler);
+  }
+
+  std::unique_ptr<velnor::automation::TraceFile> trace;
+  if (cl.trace) {
+    tk::Scheduler* s = scheduler.get();
+    trace = std::make_unique<velnor::automation::TraceFile>(*cl.trace, [s] { return s->nowMs(); });
+    if (!trace->ok()) {
+      std::cerr << "velnor: " << trace->error() << '\n';
+      return 2;
+    }
+  }
+
+  std::unique_ptr<tk::Dialogs> dialogs;
+  velnor::automation::ScriptDialogs* scriptDialogs = nullptr;
+  if (cl.script) {
+    auto d = std::make_unique<velnor::automation::ScriptDialogs>(std::cout);
+    scriptDialogs = d.get();
+    dialogs = std::move(d);
+  } else {
+    dialogs = std::make_unique<velnor::qt::QtDialogs>();
+  }
+
+  tk::Screen screen;
+  Ports ports(cl, *scheduler);
+  velnor::AppOptions options;
+  options.level = cl.level;
+  options.openPort = [&ports](int n) { return ports.open(n); };
+  options.describePort = [&ports](int n) { return ports.describe(n); };
+  velnor::App app(*scheduler, *dialogs, screen, options);
+
+  if (trace) {
+    app.onMainWindowCreated = [t = trace.get()](velnor::MainWindow& mw) { t->attach(*mw.link); };
+  }
+  auto form2Closed = app.form2().onClose;
+  app.form2().onClose = [form2Closed] {
+    if (form2Closed) form2Closed();
+    QCoreApplication::quit();
+  };
+
+  std::unique_ptr<velnor::qt::View> view;
+  if (!cl.headless) view = std::make_unique<velnor::qt::View>(app);
+
+  int status;
+  if (cl.script) {
+    velnor::automation::ScriptRunner runner(app, *scriptDialogs, *pump, std::cout, std::cerr);
+    status = runner.run(scriptText);
+  } else {
+    status = QApplication::exec();
+  }
+  view.reset();
+  return status;
+}

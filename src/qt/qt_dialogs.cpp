@@ -1,0 +1,90 @@
+#include "qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace velnor::qt {
+namespace {
+
+struct ButtonRow {
+  tk::Buttons buttons;
+  QMessageBox::StandardButtons qt;
+  QMessageBox::StandardButton defaultButton;
+};
+
+const ButtonRow kButtons[] = {
+    {tk::Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok},
+    {tk::Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
+    {tk::Buttons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok},
+    {tk::Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes},
+};
+
+QMessageBox::Icon qtIcon(tk::Icon icon) {
+  switch (icon) {
+    case tk::Icon::Information: return QMessageBox::Information;
+    case tk::Icon::Warning: return QMessageBox::Warning;
+    case tk::Icon::Error: return QMessageBox::Critical;
+    case tk::Icon::Question: return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+tk::Answer answerOf(int button, tk::Buttons buttons) {
+  switch (button) {
+    case QMessageBox::Ok: return tk::Answer::Ok;
+    case QMessageBox::Yes: return tk::Answer::Yes;
+    case QMessageBox::No: return tk::Answer::No;
+    case QMessageBox::Cancel: return tk::Answer::Cancel;
+  }
+  // Closed with Escape or the title bar: the box's way out.
+  if (buttons == tk::Buttons::Ok) return tk::Answer::Ok;
+  return buttons == tk::Buttons::YesNo ? tk::Answer::No : tk::Answer::Cancel;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+QString qtNameFilter(const std::string& filter) {
+  QStringList parts = q(filter).split('|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      // "*.*" means every file; on Linux many files have no dot.
+      patterns << (p.trimmed() == "*.*" ? QStringLiteral("*") : p.trimmed());
+    }
+    out << QStringLiteral("%1 (%2)").arg(description, patterns.join(' '));
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+tk::Answer QtDialogs::message(const std::string& caption, const std::string& text, tk::Buttons buttons, tk::Icon icon,
+                              const std::string& detail) {
+  const ButtonRow* row = &kButtons[0];
+  for (const ButtonRow& r : kButtons) {
+    if (r.buttons == buttons) row = &r;
+  }
+  QMessageBox box(qtIcon(icon), q(caption), q(text), row->qt, QApplication::activeWindow());
+  box.setDefaultButton(row->defaultButton);
+  if (!detail.empty()) box.setInformativeText(q(detail));
+  return answerOf(box.exec(), buttons);
+}
+
+std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& spec, bool save) {
+  QFileDialog dialog(QApplication::activeWindow(), q(spec.title));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
+  if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(q(spec.defaultExt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtDialogs::openFile(const tk::FileDialogSpec& spec) { return runFileDialog(spec, false); }
+std::optional<std::string> QtDialogs::saveFile(const tk::FileDialogSpec& spec) { return runFileDialog(spec, true); }
+
+}  // namespace velnor::qt

@@ -1,0 +1,50 @@
+// The serial port of the application: a QSerialPort on one device path (a tty, a USB adapter or
+// a pseudo-terminal), 8 data bits, no parity, RTS/CTS, DTR raised while open.
+#pragma once
+
+#include <QSerialPort>
+#include <string>
+
+#include "link/serial_port.h"
+
+namespace velnor::qt {
+
+class QtSerialPort : public velnor::SerialPort {
+ public:
+  explicit QtSerialPort(std::string device);
+  ~QtSerialPort() override;
+
+  void setPortNumber(int n) override { portNumber_ = n; }
+  void setBaudRate(int baud) override;
+  void setStopBits(int bits) override;
+  bool open() override;
+  void close() override;
+  bool isOpen() const override { return port_.isOpen(); }
+  bool write(const uint8_t* data, size_t n) override;
+  size_t read(uint8_t* data, size_t max) override;
+  size_t bytesAvailable() const override;
+  // The QSerialPort::SerialPortError of the last failure (0 = none).
+  int errorCode() const override { return errorCode_; }
+  std::string errorString() const override { return errorString_; }
+  std::string deviceName() const override { return device_; }
+
+  int baudRate() const { return baud_; }
+  int stopBits() const { return stopBits_; }
+  int portNumber() const { return portNumber_; }
+
+ private:
+  void onError(QSerialPort::SerialPortError e);
+  void recordError();
+
+  std::string device_;
+  QSerialPort port_;
+  int portNumber_ = 1, baud_ = 38400, stopBits_ = 1;
+  int errorCode_ = 0;
+  std::string errorString_;
+  // Set while the line is configured after open: a pseudo-terminal refuses modem-line
+  // requests, which is no failure of the port.
+  bool configuring_ = false;
+  bool lineErrorRaised_ = false;
+};
+
+}  // namespace velnor::qt

@@ -1,0 +1,90 @@
+#include "qt/view.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "qt/binding.h"
+#include "qt/form_view.h"
+#include "shell/app.h"
+#include "shell/toolkit/screen.h"
+
+namespace velnor::qt {
+
+View::View(App& app) : app_(app) {
+  form2_ = std::make_unique<FormView>(app.form2(), false);
+  form3_ = std::make_unique<FormView>(app.form3(), false);
+  if (MainWindow* mw = app.form1()) buildMainWindow(*mw);
+
+  previousCreated_ = app.onMainWindowCreated;
+  previousDestroying_ = app.onMainWindowDestroying;
+  app.onMainWindowCreated = [this](MainWindow& mw) {
+    if (previousCreated_) previousCreated_(mw);
+    buildMainWindow(mw);
+  };
+  app.onMainWindowDestroying = [this](MainWindow& mw) {
+    dropMainWindow();
+    if (previousDestroying_) previousDestroying_(mw);
+  };
+
+  previousCursorHook_ = app.screen().onChange;
+  app.screen().onChange = [this] {
+    if (previousCursorHook_) previousCursorHook_();
+    showCursor();
+  };
+  showCursor();
+}
+
+View::~View() {
+  app_.onMainWindowCreated = previousCreated_;
+  app_.onMainWindowDestroying = previousDestroying_;
+  app_.screen().onChange = previousCursorHook_;
+  if (waitCursor_) QApplication::restoreOverrideCursor();
+  dropMainWindow();
+  form3_.reset();
+  form2_.reset();
+}
+
+void View::buildMainWindow(MainWindow& mw) {
+  dropMainWindow();
+  // The main window always opens at the form's position: the top left corner.
+  form1_ = std::make_unique<FormView>(mw.form, true);
+}
+
+void View::dropMainWindow() { form1_.reset(); }
+
+void View::showCursor() {
+  bool wait = app_.screen().cursor() == tk::Cursor::Hourglass;
+  if (wait == waitCursor_) return;
+  waitCursor_ = wait;
+  if (wait) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+FormView* View::viewOf(const tk::Control& control) const {
+  const tk::Control* root = &control;
+  while (root->parent()) root = root->parent();
+  for (FormView* v : {form1_.get(), form2_.get(), form3_.get()}) {
+    if (v && &v->form() == root) return v;
+  }
+  return nullptr;
+}
+
+QWidget* View::window(const tk::Form& form) const {
+  FormView* v = viewOf(form);
+  return v ? v->window() : nullptr;
+}
+
+Binding* View::binding(const tk::Control& control) const {
+  FormView* v = viewOf(control);
+  return v ? v->binding(control) : nullptr;
+}
+
+QWidget* View::widget(const tk::Control& control) const {
+  Binding* b = binding(control);
+  return b ? b->widget() : nullptr;
+}
+
+}  // namespace velnor::qt
