@@ -3,6 +3,7 @@
 #include "camsim/sim_masks.h"
 #include "camsim/sim_motion_params.h"
 
+#include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
 
 // Each topic adds the command classes it models, one line each.
@@ -13,7 +14,7 @@ void installFaithfulHandlers(Camera& cam) {
   (void)cam;
   // -- picture --
   // -- lens_motion --
-  installPositionSim(cam);
+  installLensSim(cam, installPositionSim(cam));
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);

@@ -5,6 +5,8 @@
 #include "masks/mask_keys.h"
 #include "masks/masks.h"
 
+#include "lens_motion/dptz.h"
+#include "lens_motion/lens.h"
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 
@@ -16,6 +18,8 @@ void installModules(ModuleContext& ctx) {
   (void)ctx;
   // -- picture --
   // -- lens_motion --
+  ctx.modules.make<Lens>(ctx);
+  ctx.modules.make<Dptz>(ctx);
   ctx.modules.make<Positions>(ctx);
   ctx.modules.make<TestCycles>(ctx);
   ctx.modules.make<MotionParams>(ctx);
