@@ -3,6 +3,8 @@
 #include "camsim/sim_masks.h"
 #include "camsim/sim_motion_params.h"
 
+#include "camsim/sim_colour.h"
+#include "camsim/sim_options.h"
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
 
@@ -13,6 +15,8 @@ namespace camsim {
 void installFaithfulHandlers(Camera& cam) {
   (void)cam;
   // -- picture --
+  installColourSim(cam);
+  installOptionsSim(cam);
   // -- lens_motion --
   installLensSim(cam, installPositionSim(cam));
   // -- masks --

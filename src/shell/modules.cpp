@@ -5,6 +5,11 @@
 #include "masks/mask_keys.h"
 #include "masks/masks.h"
 
+#include "picture/colour.h"
+#include "picture/mark.h"
+#include "picture/system_options.h"
+#include "shell/camera_status.h"
+#include "shell/push_switch.h"
 #include "lens_motion/dptz.h"
 #include "lens_motion/lens.h"
 #include "lens_motion/positions.h"
@@ -17,6 +22,11 @@ namespace velnor {
 void installModules(ModuleContext& ctx) {
   (void)ctx;
   // -- picture --
+  ctx.modules.make<Colour>(ctx);
+  ctx.modules.make<SystemOptions>(ctx);
+  ctx.modules.make<MarkCursor>(ctx);
+  ctx.modules.make<CameraStatus>(ctx);
+  ctx.modules.make<PushSwitch>(ctx);
   // -- lens_motion --
   ctx.modules.make<Lens>(ctx);
   ctx.modules.make<Dptz>(ctx);
