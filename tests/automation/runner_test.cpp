@@ -66,10 +66,13 @@ TEST(ScriptRunner, ValuesAndPropertiesAfterConnecting) {
   EXPECT_EQ(rig.takeOut(), "CommUpDown=1\nStatusBar1.0=Comm. Connecting\nForm1.visible=1\n");
 }
 
-TEST(ScriptRunner, HourglassWhileACommandIsOutstanding) {
+TEST(ScriptRunner, RepliesAreHandledBetweenCommands) {
   ScriptRig rig;
   rig.cam.lateMs = 500;
   ASSERT_EQ(rig.run(kConnect), 0);
+  // A reply that has arrived is handled before the next command looks.
+  EXPECT_EQ(rig.run("click IDset\nexpect Screen.cursor \"default\"\n"), 0) << rig.out.str();
+  // One still on its way leaves the hourglass up until it comes.
   rig.cam.inject(camsim::Fault::LateReply);
   EXPECT_EQ(rig.run("click IDset\nexpect Screen.cursor \"hourglass\"\nwait idle\nexpect Screen.cursor \"default\"\n"),
             0)
@@ -97,10 +100,15 @@ TEST(ScriptRunner, ActsOnEachKindOfControlAsAPersonDoes) {
   std::string spun;
   spin.onUpClick = [&] { spun += "U"; };
   spin.onDownClick = [&] { spun += "D"; };
-  // Every change the edit sees, to show that typing is one change a character.
+  // Every change the edit sees, to show that typing is one change a character; each change
+  // sends a read, whose reply comes before the next keystroke as it would for a person.
   auto& commId = rig.mw().form.get<tk::Edit>("CommID");
   std::vector<std::string> changes;
-  commId.onChange = [&] { changes.push_back(commId.text()); };
+  std::vector<bool> sent;
+  commId.onChange = [&] {
+    changes.push_back(commId.text());
+    sent.push_back(rig.mw().link->send(0x89, 0x10));
+  };
 
   int status = rig.run(
       "click TestCheck\nexpect TestCheck \"1\"\nclick TestCheck\nexpect TestCheck \"0\"\n"
@@ -114,6 +122,7 @@ TEST(ScriptRunner, ActsOnEachKindOfControlAsAPersonDoes) {
   EXPECT_EQ(status, 0) << rig.out.str() << rig.err.str();
   EXPECT_EQ(spun, "UDU");
   EXPECT_EQ(std::vector<std::string>(changes.end() - 3, changes.end()), (std::vector<std::string>{"", "4", "42"}));
+  EXPECT_EQ(std::vector<bool>(sent.end() - 3, sent.end()), (std::vector<bool>{true, true, true}));
   // The radio group's click wrote the mode to the camera, as a person's click does.
   EXPECT_EQ(rig.cam.commMode, 1);
 }

@@ -1,0 +1,29 @@
+// The scripts of tests/scripts, which the application runs headless against the simulated
+// camera, run here on virtual time through the same runner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "script_rig.h"
+
+TEST(ScriptFiles, EachScriptPassesAtLevelAll) {
+  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".vsc") continue;
+    ++count;
+    std::string text, error;
+    ASSERT_TRUE(velnor::automation::readScriptText(entry.path().string(), text, error)) << error;
+    testing_rig::ScriptRig rig(velnor::Level::All);
+    EXPECT_EQ(rig.run(text), 0) << entry.path() << "\n" << rig.out.str() << rig.err.str();
+  }
+  EXPECT_GT(count, 0);
+}
+
+TEST(ScriptFiles, AnUnreadableScriptIsReported) {
+  std::string text, error;
+  EXPECT_FALSE(velnor::automation::readScriptText("/nonexistent/x.vsc", text, error));
+  EXPECT_EQ(error, "/nonexistent/x.vsc: No such file or directory");
+  EXPECT_FALSE(velnor::automation::readScriptText("/", text, error));
+  EXPECT_EQ(error, "/: Is a directory");
+}
