@@ -112,7 +112,8 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
   for (int i = 0; i < c.panelCount(); ++i) {
     auto* l = new QLabel(bar);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setFixedWidth(c.panelWidth(i));
+    l->setMinimumWidth(c.panelWidth(i));
+    l->setMaximumWidth(c.panelWidth(i));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bar->addWidget(l);
     panels_.push_back(l);
@@ -120,7 +121,17 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
 }
 
 void StatusBarBinding::refreshValue() {
-  for (int i = 0; i < c_.panelCount(); ++i) panels_[static_cast<size_t>(i)]->setText(q(c_.panel(i)));
+  for (int i = 0; i < c_.panelCount(); ++i) {
+    QLabel* l = panels_[static_cast<size_t>(i)];
+    l->setText(q(c_.panel(i)));
+    // A panel is as wide as designed, and wider when a text would not fit: it never shrinks
+    // again, so the panels do not jump about with every frame.
+    int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 8;
+    if (needed > l->maximumWidth()) {
+      l->setMinimumWidth(needed);
+      l->setMaximumWidth(needed);
+    }
+  }
 }
 
 MenuItemBinding::MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu)

@@ -9,6 +9,7 @@
 
 #include "qt/binding.h"
 
+class QAbstractButton;
 class QButtonGroup;
 class QFrame;
 class QGridLayout;

@@ -15,6 +15,7 @@
 #include "qt/container_bindings.h"
 #include "qt/leaf_bindings.h"
 #include "qt/page_flow_layout.h"
+#include "qt/row_flow_layout.h"
 #include "qt/text.h"
 
 namespace velnor::qt {
@@ -93,35 +94,58 @@ class FormView::Builder {
 
  private:
   // Controls flow in declaration order; a control that does not start a new row sits beside
-  // the one before it.
+  // the one before it. A row too wide for its group wraps.
   void rows(const std::vector<tk::Control*>& children, QWidget* host, QMargins margins) {
-    auto* v = new QVBoxLayout(host);
-    v->setContentsMargins(margins);
-    v->setSpacing(3);
-    QHBoxLayout* row = nullptr;
-    bool rowExpands = false, anyExpands = false;
-    auto closeRow = [&] {
-      if (row && !rowExpands) row->addStretch(1);
+    struct Entry {
+      tk::Control* control;
+      QWidget* cell;
     };
+    std::vector<std::vector<Entry>> lines;
     for (tk::Control* c : children) {
       QWidget* cell = build(*c, host);
       if (!cell) continue;
-      if (!row || c->layout.newRow) {
-        closeRow();
-        row = new QHBoxLayout;
-        row->setSpacing(4);
-        v->addLayout(row);
-        rowExpands = false;
-      }
-      if (expands(*c)) {
-        rowExpands = anyExpands = true;
-        v->setStretchFactor(row, 1);
-        row->addWidget(cell, 1);
-      } else {
-        row->addWidget(cell, 0, isContainer(c->kind()) ? Qt::AlignTop : Qt::AlignVCenter);
-      }
+      if (lines.empty() || c->layout.newRow) lines.emplace_back();
+      lines.back().push_back({c, cell});
     }
-    closeRow();
+    auto* v = new QVBoxLayout(host);
+    v->setContentsMargins(margins);
+    v->setSpacing(3);
+    bool anyExpands = false;
+    for (const auto& line : lines) {
+      bool lineExpands = std::any_of(line.begin(), line.end(), [](const Entry& e) { return expands(*e.control); });
+      if (lineExpands) {
+        // The page area: it takes all the room there is.
+        anyExpands = true;
+        auto* row = new QHBoxLayout;
+        for (const Entry& e : line) row->addWidget(e.cell, expands(*e.control) ? 1 : 0);
+        v->addLayout(row, 1);
+        continue;
+      }
+      // An up-down stays beside its edit when the row wraps.
+      std::vector<std::vector<Entry>> units;
+      for (const Entry& e : line) {
+        auto* upDown = e.control->kind() == tk::Kind::UpDown ? static_cast<tk::UpDown*>(e.control) : nullptr;
+        if (upDown && !units.empty() && upDown->buddy() == units.back().back().control) {
+          units.back().push_back(e);
+        } else {
+          units.push_back({e});
+        }
+      }
+      auto* row = new RowFlowLayout;
+      for (const auto& u : units) {
+        QWidget* item = u.front().cell;
+        if (u.size() > 1) {
+          item = new QWidget(host);
+          auto* l = new QHBoxLayout(item);
+          l->setContentsMargins(0, 0, 0, 0);
+          l->setSpacing(1);
+          for (const Entry& e : u) l->addWidget(e.cell);
+        }
+        row->addWidget(item);
+        if (isContainer(u.front().control->kind())) row->itemAt(row->count() - 1)->setAlignment(Qt::AlignTop);
+      }
+      v->addLayout(row);
+    }
     if (!anyExpands) v->addStretch(1);
   }
 
@@ -198,6 +222,8 @@ class FormView::Builder {
         if (item) flow->addWidget(item, child->layout.span);
       }
       scroll->setWidget(content);
+      // Until the tab control takes it as a tab, a page is not drawn (a hidden tab never is).
+      scroll->hide();
       t.setPageWidget(static_cast<int>(i), scroll);
       v_.add(std::make_unique<TabPageBinding>(page, scroll, t));
     }

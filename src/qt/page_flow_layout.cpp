@@ -63,41 +63,34 @@ int PageFlowLayout::arrange(const QRect& rect, bool apply) const {
   int unit = (width - (columns - 1) * sp) / columns;
   auto spanWidth = [&](int n) { return n * unit + (n - 1) * sp; };
 
-  struct Placed {
-    QLayoutItem* item;
-    int x, width;
-  };
-  QList<Placed> row;
-  int y = area.y(), col = 0, rowHeight = 0;
-  auto heightOf = [](QLayoutItem* item, int w) {
-    return item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
-  };
-  auto finishRow = [&] {
-    if (row.isEmpty()) return;
-    if (apply) {
-      for (const Placed& p : row) p.item->setGeometry(QRect(p.x, y, p.width, rowHeight));
-    }
-    y += rowHeight + sp;
-    row.clear();
-    col = 0;
-    rowHeight = 0;
-  };
-
+  // Each group goes where the columns it needs are free highest up, but never above the group
+  // before it, so the page still reads in declaration order from the top down.
+  std::vector<int> bottom(static_cast<size_t>(columns), area.y());
+  int previousTop = area.y();
+  int end = area.y();
   for (const Entry& e : entries_) {
     if (e.item->isEmpty()) continue;  // hidden groups take no room
     int natural = std::max(e.item->sizeHint().width(), e.item->minimumSize().width());
     int need = std::max(e.span, (natural + sp + unit + sp - 1) / (unit + sp));
     need = std::min(need, columns);
-    if (col + need > columns) finishRow();
+    int bestColumn = 0, bestY = -1;
+    for (int c = 0; c + need <= columns; ++c) {
+      int y = previousTop;
+      for (int k = c; k < c + need; ++k) y = std::max(y, bottom[static_cast<size_t>(k)]);
+      if (bestY < 0 || y < bestY) {
+        bestY = y;
+        bestColumn = c;
+      }
+    }
     int w = std::max(spanWidth(need), e.item->minimumSize().width());
-    row.append({e.item, area.x() + col * (unit + sp), w});
-    rowHeight = std::max(rowHeight, heightOf(e.item, w));
-    col += need;
+    int h = e.item->hasHeightForWidth() ? e.item->heightForWidth(w) : e.item->sizeHint().height();
+    if (apply) e.item->setGeometry(QRect(area.x() + bestColumn * (unit + sp), bestY, w, h));
+    for (int k = bestColumn; k < bestColumn + need; ++k) bottom[static_cast<size_t>(k)] = bestY + h + sp;
+    previousTop = bestY;
+    end = std::max(end, bestY + h);
   }
-  finishRow();
-  int used = y - area.y() - (y > area.y() ? sp : 0);
   QMargins m = contentsMargins();
-  return used + m.top() + m.bottom();
+  return end - area.y() + m.top() + m.bottom();
 }
 
 }  // namespace velnor::qt

@@ -1,7 +1,7 @@
 // The layout of a tab page: its groups flow in declaration order on a grid of up to four
-// columns and wrap to the page width. A group takes as many columns as it needs for its
-// natural width, and at least its span; the groups of a row are stretched to whole columns
-// and to the height of the row.
+// columns that fits the page width. A group takes as many columns as it needs for its natural
+// width, and at least its span, and is stretched to whole columns; it goes where those columns
+// are free highest up, never above the group declared before it.
 #pragma once
 
 #include <QLayout>

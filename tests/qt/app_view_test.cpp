@@ -1,0 +1,160 @@
+// The application's windows through the view: the chooser, "GO", the main window's frame and
+// pages, the push-switch panel from the menu, the hourglass, and a fresh main window after Exit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "qt/view.h"
+#include "shell/app.h"
+#include "support/rig.h"
+
+namespace {
+
+class AppView : public ::testing::Test {
+ protected:
+  explicit AppView(velnor::Level level = velnor::Level::User) {
+    camsim::installFaithfulHandlers(cam);
+    velnor::AppOptions options;
+    options.level = level;
+    options.openPort = [this](int) { return std::make_unique<camsim::LoopbackPort>(cam, clock); };
+    options.describePort = [](int n) { return "/dev/ttyS" + std::to_string(n - 1); };
+    app = std::make_unique<velnor::App>(clock, dialogs, screen, std::move(options));
+    view = std::make_unique<velnor::qt::View>(*app);
+  }
+  ~AppView() override {
+    view.reset();
+    app.reset();
+  }
+
+  void go() {
+    auto* goButton = qobject_cast<QPushButton*>(view->widget(app->form2().get<tk::Button>("Com_Port_Go")));
+    ASSERT_NE(goButton, nullptr);
+    goButton->click();
+    ASSERT_NE(app->form1(), nullptr);
+  }
+  QMainWindow* form1Window() { return qobject_cast<QMainWindow*>(view->window(app->form1()->form)); }
+  QTabWidget* pageControl() { return qobject_cast<QTabWidget*>(view->widget(*app->form1()->PageControl1)); }
+
+  tk::VirtualClock clock;
+  testing_rig::RecordingDialogs dialogs;
+  tk::Screen screen;
+  camsim::Camera cam;
+  std::unique_ptr<velnor::App> app;
+  std::unique_ptr<velnor::qt::View> view;
+};
+
+QStringList tabCaptions(QTabWidget* t) {
+  QStringList s;
+  for (int i = 0; i < t->count(); ++i) s << t->tabText(i);
+  return s;
+}
+
+TEST_F(AppView, GoOpensTheMainWindowAtTheTopLeftWithTheUserPages) {
+  QWidget* chooser = view->window(app->form2());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->isVisible());
+  EXPECT_EQ(chooser->windowTitle(), "VELNOR");
+  EXPECT_FALSE(view->window(app->form3())->isVisible());
+
+  go();
+  QMainWindow* w = form1Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "VELNOR Com1");
+  EXPECT_EQ(w->pos(), QPoint(0, 0));
+  EXPECT_EQ(w->size(), QSize(760, 618));
+  EXPECT_EQ(tabCaptions(pageControl()), QStringList({"EASY", "EASY2", "RM"}));
+
+  // The status bar's three panels, and the link's progress shown in them.
+  auto panels = w->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_GE(panels.size(), 3);
+  EXPECT_GE(panels[0]->width(), 110);
+  EXPECT_GE(panels[1]->width(), 280);
+  EXPECT_GE(panels[2]->width(), 288);
+  clock.advance(4000);
+  QApplication::processEvents();
+  EXPECT_EQ(panels[0]->text(), "Comm. Connecting");
+  EXPECT_EQ(panels[1]->text().toStdString(), app->form1()->StatusBar1->panel(1));
+  EXPECT_FALSE(panels[1]->text().isEmpty());
+}
+
+TEST_F(AppView, TheHourglassShowsWhileACommandIsOutstanding) {
+  go();
+  cam.silent = true;
+  clock.advance(1000);  // the first probe read goes out and gets no answer
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  app->form1()->form.get<tk::Button>("CancelPush").userClick();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AppView, TheSwitchMenuShowsThePushSwitchPanel) {
+  go();
+  QAction* sw = nullptr;
+  for (QAction* top : form1Window()->menuBar()->actions()) {
+    if (top->menu()) {
+      for (QAction* a : top->menu()->actions()) {
+        if (a->text() == "SW") sw = a;
+      }
+    }
+  }
+  ASSERT_NE(sw, nullptr);
+  sw->trigger();
+  EXPECT_TRUE(view->window(app->form3())->isVisible());
+}
+
+TEST_F(AppView, AfterExitGoBuildsAFreshMainWindow) {
+  go();
+  QPointer<QWidget> first = form1Window();
+  app->form1()->form.get<tk::Button>("Exit").userClick();
+  EXPECT_FALSE(first->isVisible());
+  go();
+  EXPECT_TRUE(first.isNull());  // the old window's widgets are gone with it
+  ASSERT_NE(form1Window(), nullptr);
+  EXPECT_TRUE(form1Window()->isVisible());
+  // The new window is live: a model change reaches its widgets.
+  app->form1()->StatusBar1->setPanel(0, "checked");
+  auto panels = form1Window()->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(panels[0]->text(), "checked");
+}
+
+class DebugLevelView : public AppView {
+ protected:
+  DebugLevelView() : AppView(velnor::Level::Debug) {}
+};
+
+// Every page at the design size: the page area fills the window, and no page is wider than the
+// window (tall pages scroll). With VELNOR_SCREENSHOT_DIR set, each page is saved as a PNG.
+TEST_F(DebugLevelView, EveryPageFitsTheWindowWidthAtTheDesignSize) {
+  go();
+  clock.advance(4000);
+  QTabWidget* tabs = pageControl();
+  ASSERT_EQ(tabs->count(), 19);
+  QMainWindow* w = form1Window();
+  EXPECT_GT(tabs->height(), 618 / 2);
+  QString dir = qEnvironmentVariable("VELNOR_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    clock.advance(2000);
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
+        << "page " << tabs->tabText(i).toStdString() << " is wider than the window";
+    if (!dir.isEmpty()) w->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir).arg(i, 2, 10, QChar('0')).arg(tabs->tabText(i)));
+  }
+}
+
+}  // namespace
