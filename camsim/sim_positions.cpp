@@ -46,12 +46,10 @@ bool PositionSim::answer(const Frame& cmd, Frame& reply) {
       reply[2] = loaded;
       return true;
     case 0x8D:
-      // 0 means no power-on position; a number is kept for when the switch is on.
+      // 0 means no power-on position; a number becomes the power-on position, switched on.
       if (n > 64) return errorReply(reply);
-      if (n == 0)
-        powerOn = false;
-      else
-        powerOnNumber = n;
+      powerOn = n != 0;
+      if (n != 0) powerOnNumber = n;
       reply[2] = powerOn ? powerOnNumber : 0;
       reply[3] = powerOnNumber;
       return true;

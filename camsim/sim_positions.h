@@ -7,6 +7,8 @@
 //   0x01 / 0x85 alarm       R3 = alarm position (0 = none)
 //   0x02 / 0x82 go to       R2 = position last gone to (0 = none yet)
 //   0x10 / 0x8D / 0x8F      R2 = power-on position when switched on, else 0; R3 = its number
+//                           (0x8D with 0 switches it off; with 1..64 sets the number and
+//                           switches it on; 0x8F switches it off or on and keeps the number)
 //   0x03 / 0x80 / 0x90      R2 = position, R3:R4 = its stored zoom
 //   0x04 / 0x81             R2 = position, R3:R4 = its stored focus
 //   0x05, 0x06              R2 = position last gone to, R3:R4 = the lens's zoom / focus now
