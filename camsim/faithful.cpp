@@ -4,6 +4,7 @@
 #include "camsim/sim_motion_params.h"
 
 #include "camsim/sim_colour.h"
+#include "camsim/sim_exposure.h"
 #include "camsim/sim_options.h"
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
@@ -15,6 +16,7 @@ namespace camsim {
 void installFaithfulHandlers(Camera& cam) {
   (void)cam;
   // -- picture --
+  installExposureSim(cam);
   installColourSim(cam);
   installOptionsSim(cam);
   // -- lens_motion --

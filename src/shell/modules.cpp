@@ -5,6 +5,9 @@
 #include "masks/mask_keys.h"
 #include "masks/masks.h"
 
+#include "picture/alc_page.h"
+#include "picture/backlight.h"
+#include "picture/exposure.h"
 #include "picture/colour.h"
 #include "picture/mark.h"
 #include "picture/system_options.h"
@@ -22,6 +25,9 @@ namespace velnor {
 void installModules(ModuleContext& ctx) {
   (void)ctx;
   // -- picture --
+  ctx.modules.make<Exposure>(ctx);
+  ctx.modules.make<Backlight>(ctx);
+  ctx.modules.make<AlcPage>(ctx, *ctx.modules.find<Exposure>());
   ctx.modules.make<Colour>(ctx);
   ctx.modules.make<SystemOptions>(ctx);
   ctx.modules.make<MarkCursor>(ctx);
