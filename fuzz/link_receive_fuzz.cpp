@@ -1,0 +1,119 @@
+// Bytes from the line, fed through a serial port into the link's receive path: the reply
+// parser, stray-byte display, the busy flag and the hand-over of valid replies.
+//
+// Input: one mode byte, then the line bytes.
+//   bit 0     fix-up: every whole 7-byte group is made a valid reply (R0 bit 7 set, checksum
+//             completed), so the valid-reply path is reached and every group must be routed
+//   bit 1     "COMM Mode" on "1:N" instead of "1:1"
+//   bits 2-4  bytes per receive notification, minus one
+//   bit 5     send a read whenever the link is free, as a page read chain does
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/link.h"
+#include "shell/toolkit/control.h"
+#include "shell/toolkit/screen.h"
+
+namespace {
+
+class FuzzPort : public velnor::SerialPort {
+ public:
+  void setPortNumber(int) override {}
+  void setBaudRate(int) override {}
+  void setStopBits(int) override {}
+  bool open() override { return open_ = true; }
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  bool write(const uint8_t*, size_t) override { return true; }
+  size_t read(uint8_t* data, size_t max) override {
+    size_t n = 0;
+    while (n < max && !rx_.empty()) {
+      data[n++] = rx_.front();
+      rx_.pop_front();
+    }
+    return n;
+  }
+  size_t bytesAvailable() const override { return rx_.size(); }
+  int errorCode() const override { return 0; }
+  std::string errorString() const override { return {}; }
+  std::string deviceName() const override { return "fuzz"; }
+
+  void deliver(const uint8_t* data, size_t n) {
+    rx_.insert(rx_.end(), data, data + n);
+    if (onReceive) onReceive();
+  }
+
+ private:
+  bool open_ = false;
+  std::deque<uint8_t> rx_;
+};
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  const bool fixUp = mode & 0x01;
+  const bool oneToN = mode & 0x02;
+  const size_t chunk = static_cast<size_t>((mode >> 2) & 0x07) + 1;
+  const bool chain = mode & 0x20;
+
+  std::vector<uint8_t> line(data + 1, data + size);
+  const size_t groups = line.size() / 7;
+  if (fixUp) {
+    for (size_t g = 0; g < groups; ++g) {
+      uint8_t* f = line.data() + 7 * g;
+      f[0] |= 0x80;
+      f[6] = velnor::frameChecksum(f, 6);
+    }
+  }
+
+  tk::Form form("Form1", "VELNOR", 800, 600, nullptr);
+  auto& status = form.add<tk::StatusBar>("StatusBar1", std::vector<int>{110, 280, 288});
+  auto& commMode = form.add<tk::RadioGroup>("CommMode", "COMM Mode", std::vector<std::string>{"1:1", "1:N"}, 2,
+                                            oneToN ? 1 : 0);
+  tk::Screen screen;
+  FuzzPort port;
+  velnor::Link link(port, velnor::LinkUi{&status, &screen, nullptr, &commMode, nullptr});
+  link.trace = [](const char*, const std::string& hex) { check(!hex.empty()); };
+
+  std::vector<velnor::Frame> routed;
+  // No router: a valid reply is checked, kept and the busy flag cleared, as a handler ends.
+  link.onValidReply = [&] {
+    velnor::Frame r;
+    for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
+    check(velnor::frameSumIsZero(r.data()));
+    check((r[0] & 0x80) != 0);
+    check(status.panel(2) == velnor::frameHex(r.data()));
+    routed.push_back(r);
+    link.clearBusy();
+  };
+  check(link.CnctDataLink(1, 38400, 0));
+
+  for (size_t off = 0; off < line.size(); off += chunk) {
+    if (chain && link.Trans_chk()) link.send(0x89, 0x11, 0, 0, 0, 1);
+    size_t n = std::min(chunk, line.size() - off);
+    port.deliver(line.data() + off, n);
+    check(link.busy == 0 || link.busy == 1);
+    check(screen.cursor() == (link.busy ? tk::Cursor::Hourglass : tk::Cursor::Default));
+  }
+
+  if (fixUp) {
+    // Whole valid frames back to back are each routed, in order, whatever the delivery.
+    check(routed.size() == groups);
+    for (size_t g = 0; g < groups; ++g) {
+      for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);
+    }
+  }
+  return 0;
+}
