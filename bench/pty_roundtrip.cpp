@@ -5,7 +5,7 @@
 // in poll() first as an event loop does. Wall time is what the user sees; the client thread's
 // CPU time shows the cost on the tool's side whatever else the machine is doing.
 //
-//   velnor_bench_pty [--rounds N] [--trials N] [--wire-time]
+//   velnor_bench [--rounds N] [--trials N] [--wire-time]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 const uint8_t kLineRead[7] = {0x89, 0x11, 0x00, 0x00, 0x00, 0x00, 0x66};
 
 [[noreturn]] void die(const std::string& why) {
-  std::fprintf(stderr, "velnor_bench_pty: %s\n", why.c_str());
+  std::fprintf(stderr, "velnor_bench: %s\n", why.c_str());
   std::exit(1);
 }
 
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     } else if (a == "--wire-time") {
       wireTime = true;
     } else {
-      std::fprintf(stderr, "usage: velnor_bench_pty [--rounds N] [--trials N] [--wire-time]\n");
+      std::fprintf(stderr, "usage: velnor_bench [--rounds N] [--trials N] [--wire-time]\n");
       return 2;
     }
   }
