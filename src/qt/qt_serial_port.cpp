@@ -25,9 +25,7 @@ QSerialPort::StopBits qtStopBits(int bits) { return bits == 2 ? QSerialPort::Two
 
 QtSerialPort::QtSerialPort(std::string device) : device_(std::move(device)) {
   port_.setPortName(QString::fromStdString(device_));
-  QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
-    if (onReceive) onReceive();
-  });
+  QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { deliver(); });
   QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                    [this](QSerialPort::SerialPortError e) { onError(e); });
 }
@@ -103,6 +101,19 @@ size_t QtSerialPort::bytesAvailable() const {
   if (!port_.isOpen()) return 0;
   qint64 n = port_.bytesAvailable();
   return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void QtSerialPort::deliver() {
+  redeliverPending_ = false;
+  if (onReceive) onReceive();
+  // Bytes that came in while the receiver ran (a message box's event loop, say) raise no new
+  // readyRead until more bytes come: hand them over on the next turn of the loop.
+  if (port_.isOpen() && port_.bytesAvailable() > 0 && !redeliverPending_) {
+    redeliverPending_ = true;
+    QMetaObject::invokeMethod(&port_, [this] {
+      if (redeliverPending_) deliver();
+    }, Qt::QueuedConnection);
+  }
 }
 
 void QtSerialPort::onError(QSerialPort::SerialPortError e) {

@@ -33,6 +33,7 @@ class QtSerialPort : public velnor::SerialPort {
   int portNumber() const { return portNumber_; }
 
  private:
+  void deliver();
   void onError(QSerialPort::SerialPortError e);
   void recordError();
 
@@ -45,6 +46,7 @@ class QtSerialPort : public velnor::SerialPort {
   // requests, which is no failure of the port.
   bool configuring_ = false;
   bool lineErrorRaised_ = false;
+  bool redeliverPending_ = false;
 };
 
 }  // namespace velnor::qt

@@ -144,7 +144,12 @@ TEST_F(DebugLevelView, EveryPageFitsTheWindowWidthAtTheDesignSize) {
   QMainWindow* w = form1Window();
   EXPECT_GT(tabs->height(), 618 / 2);
   QString dir = qEnvironmentVariable("VELNOR_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) QDir().mkpath(dir);
+  if (!dir.isEmpty()) {
+    QDir().mkpath(dir);
+    view->window(app->form2())->grab().save(dir + "/chooser.png");
+    app->form3().show();
+    view->window(app->form3())->grab().save(dir + "/switch-panel.png");
+  }
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
     clock.advance(2000);

@@ -5,10 +5,19 @@
 
 namespace {
 
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform warns about window hints it cannot pass on; nothing to see there.
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QStringLiteral("does not support propagateSizeHints"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietOffscreenNotes);
     app_ = new QApplication(argc_, argv_);
   }
   void TearDown() override {

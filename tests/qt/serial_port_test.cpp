@@ -51,8 +51,10 @@ TEST(QtSerialPort, WorksOnAPseudoTerminalAndReportsAHangUpOnce) {
   velnor::qt::QtSerialPort port(pty.slave);
   std::string received;
   int lineErrors = 0;
+  // A receiver that leaves bytes waiting (as one that opened a message box would) gets them
+  // handed over again without new bytes having to arrive.
   port.onReceive = [&] {
-    uint8_t b[64];
+    uint8_t b[2];
     size_t n = port.read(b, sizeof b);
     received.append(reinterpret_cast<char*>(b), n);
   };
@@ -81,6 +83,16 @@ TEST(QtSerialPort, WorksOnAPseudoTerminalAndReportsAHangUpOnce) {
   EXPECT_EQ(lineErrors, 1);
   EXPECT_FALSE(port.isOpen());
   EXPECT_FALSE(port.errorString().empty());
+}
+
+TEST(QtSerialPort, ASecondOpenOfABusyDeviceFailsWithAReason) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  velnor::qt::QtSerialPort first(pty.slave), second(pty.slave);
+  ASSERT_TRUE(first.open()) << first.errorString();
+  EXPECT_FALSE(second.open());
+  EXPECT_FALSE(second.errorString().empty());
+  EXPECT_NE(second.errorCode(), 0);
 }
 
 TEST(QtSerialPort, AMissingDeviceFailsToOpenWithTheSystemsReason) {
