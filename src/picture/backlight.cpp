@@ -19,8 +19,8 @@ Backlight::Backlight(ModuleContext& ctx) : link_(ctx.link), form_(ctx.form) {
   BLC = &page.add<tk::RadioGroup>("BLC", "BLC", kOffOn, 2);
   BLCLv = &page.add<tk::RadioGroup>("BLCLv", "BLC Level",
                                     std::vector<std::string>{"MIN", "+1", "+2", "+3", "+4", "+5", "+6", "MAX"});
-  page.add<tk::Label>("BLCAreaLabel", "BLC Area");
-  BLCArea = &page.add<tk::Panel>("BLCArea");
+  // The grid panels carry their labels as captions, drawn above the boxes.
+  BLCArea = &page.add<tk::Panel>("BLCArea", "BLC Area");
   BLCCheck = area_map::declareGrid(*BLCArea, "BLCCheck", "");
   BLC->onClick = [this] { BLCClick(); };
   BLCLv->onClick = [this] { BLCLvClick(); };
@@ -35,8 +35,7 @@ Backlight::Backlight(ModuleContext& ctx) : link_(ctx.link), form_(ctx.form) {
   BLCSensBar = &group.add<tk::TrackBar>("BLCSensBar", 0, 7);
   BLCSensBar->layout.label = "Sens";
   BLCSensBar->layout.newRow = false;
-  group.add<tk::Label>("BLCAreaLabelE", "Area");
-  BLCPanel = &group.add<tk::Panel>("BLCPanel");
+  BLCPanel = &group.add<tk::Panel>("BLCPanel", "Area");
   // Their captions are the box names, too small to be seen at this size.
   BLCCheckE = area_map::declareGrid(*BLCPanel, "BLCCheck", "E", "BLCCheck", true, 12);
   BLCE->onClick = [this] { BLCEClick(); };
