@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,19 @@ int baudOf(speed_t code) {
   }
   return 0;  // a rate the camera never uses
 }
+
+#ifdef __linux__
+// The kernel's termios2: a program may set its rate as a plain number (the speed code then
+// reads "other"), and only this form carries that number.
+struct KernelTermios2 {
+  tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
+  cc_t c_line;
+  cc_t c_cc[19];
+  speed_t c_ispeed, c_ospeed;
+};
+constexpr unsigned long kGetTermios2 = _IOR('T', 0x2A, KernelTermios2);
+constexpr speed_t kSpeedOther = 0x1000;
+#endif
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -148,6 +162,13 @@ bool PtyServer::readLine(Line* line) const {
   if (tcgetattr(master_, &t) != 0) return false;
   line->outBaud = baudOf(cfgetospeed(&t));
   line->inBaud = baudOf(cfgetispeed(&t));
+#ifdef __linux__
+  KernelTermios2 k{};
+  if ((cfgetospeed(&t) == kSpeedOther || cfgetispeed(&t) == kSpeedOther) && ioctl(master_, kGetTermios2, &k) == 0) {
+    line->outBaud = static_cast<int>(k.c_ospeed);
+    line->inBaud = static_cast<int>(k.c_ispeed);
+  }
+#endif
   if (line->inBaud == 0) line->inBaud = line->outBaud;  // input speed 0: same as output
   line->stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
   return true;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +35,23 @@ class ToolEnd {
     if (fd_ >= 0) ::close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
+
+#ifdef __linux__
+  // Sets the rate as a plain number through the kernel's termios2, as some serial libraries do.
+  bool setNumericRate(unsigned baud) {
+    struct {
+      tcflag_t iflag, oflag, cflag, lflag;
+      cc_t line;
+      cc_t cc[19];
+      speed_t ispeed, ospeed;
+    } k{};
+    unsigned long get = _IOR('T', 0x2A, decltype(k)), set = _IOW('T', 0x2B, decltype(k));
+    if (ioctl(fd_, get, &k) != 0) return false;
+    k.cflag = (k.cflag & ~static_cast<tcflag_t>(CBAUD)) | 0x1000;  // the "other" speed code
+    k.ispeed = k.ospeed = baud;
+    return ioctl(fd_, set, &k) == 0;
+  }
+#endif
 
   // Writes the bytes and collects what comes back until `want` bytes or the time is up.
   Bytes exchange(const Bytes& out, size_t want, int timeoutMs) {
@@ -110,3 +128,13 @@ TEST(PtyServer, WireTimeHoldsTheReplyForTheBytesOnTheLine) {
   // 14 bytes of 10 bits at 9,600 baud.
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(14 * 10 * 1000000 / 9600));
 }
+
+#ifdef __linux__
+TEST(PtyServer, HearsARateSetAsAPlainNumber) {
+  Served s(19200);
+  ToolEnd tool(s.server.slavePath(), B9600);
+  ASSERT_TRUE(tool.ok());
+  ASSERT_TRUE(tool.setNumericRate(19200));
+  EXPECT_EQ(tool.exchange(kLineRead, 7, 2000), (Bytes{0x89, 0x11, 0x01, 0xCA, 0x00, 0x00, 0x9B}));
+}
+#endif
