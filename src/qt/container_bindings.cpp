@@ -12,10 +12,11 @@
 
 namespace velnor::qt {
 
-BoxBinding::BoxBinding(tk::Control& c, QWidget* box) : Binding(c, box, box) {}
+BoxBinding::BoxBinding(tk::Control& c, QWidget* box, QLabel* caption) : Binding(c, box, box), caption_(caption) {}
 
 void BoxBinding::refreshValue() {
   if (auto* g = qobject_cast<QGroupBox*>(widget_)) g->setTitle(q(control_.caption()));
+  if (caption_) caption_->setText(q(control_.caption()));
 }
 
 RadioGroupBinding::RadioGroupBinding(tk::RadioGroup& c, QWidget* parent)

@@ -23,8 +23,12 @@ namespace velnor::qt {
 // A group box (QGroupBox with its caption as title) or a panel (a frame).
 class BoxBinding : public Binding {
  public:
-  BoxBinding(tk::Control& c, QWidget* box);
+  // caption: the label that shows a panel's caption, if it has one.
+  BoxBinding(tk::Control& c, QWidget* box, QLabel* caption = nullptr);
   void refreshValue() override;
+
+ private:
+  QLabel* caption_;
 };
 
 // A radio group: a titled box of radio buttons in `columns` columns, filled column by column.

@@ -167,8 +167,9 @@ class FormView::Builder {
           box = frame;
         }
         std::vector<tk::Control*> children = c.children();
+        QLabel* caption = nullptr;
         if (c.kind() != tk::Kind::GroupBox && !c.caption().empty()) {
-          auto* caption = new QLabel(q(c.caption()), box);
+          caption = new QLabel(box);
           caption->setAlignment(Qt::AlignCenter);
           // The caption of a panel is drawn as its first row.
           rowsWithCaption(children, box, caption);
@@ -176,7 +177,7 @@ class FormView::Builder {
           rows(children, box, QMargins(6, 2, 6, 4));
         }
         if (c.layout.width > 0) box->setMinimumWidth(c.layout.width);
-        return addBinding(std::make_unique<BoxBinding>(c, box));
+        return addBinding(std::make_unique<BoxBinding>(c, box, caption));
       }
       case tk::Kind::RadioGroup: {
         auto b = std::make_unique<RadioGroupBinding>(static_cast<tk::RadioGroup&>(c), parent);

@@ -105,8 +105,9 @@ class EditBinding : public Binding {
   void refreshValue() override {
     QSignalBlocker b(w_);
     w_->setReadOnly(c_.readOnly());
-    w_->setMaxLength(c_.maxLength() > 0 ? c_.maxLength() : 32767);
     QString t = q(c_.text());
+    // The limit holds for typing only: a longer text set from code is shown whole.
+    w_->setMaxLength(c_.maxLength() > 0 ? std::max<int>(c_.maxLength(), static_cast<int>(t.size())) : 32767);
     // Rewriting an equal text would move the person's cursor.
     if (w_->text() != t) w_->setText(t);
   }

@@ -1,5 +1,10 @@
 #include "qt/qt_serial_port.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace velnor::qt {
 namespace {
 
@@ -52,6 +57,21 @@ void QtSerialPort::recordError() {
   errorString_ = port_.errorString().toStdString();
 }
 
+void QtSerialPort::explainOpenFailure() {
+  // A port another program holds is refused on its lock file, with a message about locking
+  // (or none at all) rather than the system's reason: say it is busy.
+  bool lockRefused = port_.error() == QSerialPort::PermissionError && port_.errorString().contains("lock");
+  if (!lockRefused && port_.error() != QSerialPort::NoError && port_.error() != QSerialPort::UnknownError) return;
+  struct stat st;
+  if (::stat(device_.c_str(), &st) != 0) {
+    errorCode_ = QSerialPort::DeviceNotFoundError;
+    errorString_ = std::strerror(errno);
+  } else {
+    errorCode_ = QSerialPort::PermissionError;
+    errorString_ = std::strerror(EBUSY);
+  }
+}
+
 bool QtSerialPort::open() {
   if (port_.isOpen()) return true;
   port_.clearError();
@@ -64,6 +84,7 @@ bool QtSerialPort::open() {
   port_.setStopBits(qtStopBits(stopBits_));
   if (!port_.open(QIODevice::ReadWrite)) {
     recordError();
+    explainOpenFailure();
     return false;
   }
   configuring_ = true;

@@ -36,6 +36,7 @@ class QtSerialPort : public velnor::SerialPort {
   void deliver();
   void onError(QSerialPort::SerialPortError e);
   void recordError();
+  void explainOpenFailure();
 
   std::string device_;
   QSerialPort port_;

@@ -91,7 +91,7 @@ TEST(QtSerialPort, ASecondOpenOfABusyDeviceFailsWithAReason) {
   velnor::qt::QtSerialPort first(pty.slave), second(pty.slave);
   ASSERT_TRUE(first.open()) << first.errorString();
   EXPECT_FALSE(second.open());
-  EXPECT_FALSE(second.errorString().empty());
+  EXPECT_EQ(second.errorString(), "Device or resource busy");
   EXPECT_NE(second.errorCode(), 0);
 }
 
