@@ -1,4 +1,6 @@
 // Reads, decoders and the "Oth" page chain of the system picture options.
+#include <string>
+
 #include "picture/system_options.h"
 #include "shell/toolkit/control.h"
 #include "shell/value_text.h"
@@ -60,6 +62,8 @@ void SystemOptions::OtherSet4() {
   // The position may have been read while the old maximum still cut it short (the chains read
   // the position first): show it again under the camera's own maximum.
   PhaseUD->setPosition(phaseRead_ >= 0 ? phaseRead_ : PhaseUD->position());
+  // A smaller maximum cuts the position without rewriting the edit beside it.
+  PhaseLevel->setText(std::to_string(PhaseUD->position()));
 }
 
 void SystemOptions::OtherSet5() {
