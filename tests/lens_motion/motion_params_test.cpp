@@ -103,11 +103,10 @@ TEST(MotionParams, ThresholdsShowAsTwoHundredFiftySixMinusTheByteAndRoundTrip) {
   // 256 sits above the up-down's top: the up arrow wraps round to 1.
   rig.mdp->mot_t_lUD[4]->userUp();
   EXPECT_EQ(rig.mdp->mot_t_l[4]->text(), "1");
-  // A later read of 255 over a shown 256 is shown as 255.
-  rig.sim->levelByte[4] = 0x00;
-  rig.sim->levelByte[5] = 0x01;
+  // A read of 256 and then of 255 shows each in turn.
   rig.page("EASY");
   rig.page("MDP");
+  EXPECT_EQ(rig.mdp->mot_t_l[4]->text(), "256");
   rig.sim->levelByte[4] = 0x01;
   rig.page("EASY");
   rig.page("MDP");
