@@ -40,8 +40,9 @@ class LoopbackPort : public velnor::SerialPort {
   // Test hooks: the next open fails with this reason; the line fails now (an unplugged adapter).
   std::string failNextOpen;
   void unplug();
-  // Models the time bytes take on the wire at the current rate (off by default).
-  bool wireTime = false;
+  // Models the time bytes take on the wire at the current rate. On by default: an answer that
+  // took no time at all would let an endless monitor loop run forever at one instant.
+  bool wireTime = true;
   // Raw bytes delivered to the tool as if the camera had sent them.
   void inject(const std::vector<uint8_t>& bytes, int parts = 1, int delayMs = 0);
 

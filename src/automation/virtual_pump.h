@@ -17,6 +17,7 @@ class VirtualPump : public Pump {
   void processPending() override;
   // Advances to each next due entry in turn (never past the limit), checking until() after each.
   bool waitFor(int64_t ms, const std::function<bool()>& until) override;
+  static constexpr int64_t kLineHorizonMs = 100;
 
  private:
   tk::VirtualClock& clock_;

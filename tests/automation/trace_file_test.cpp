@@ -55,7 +55,7 @@ TEST(TraceFile, RecordsEveryFrameOfTheLinkWithItsTime) {
   // The probe: one frame a second until the third rate is answered.
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
             (std::vector<std::string>{"1000 TX 8911 0000 0000 66", "2000 TX 8911 0000 0000 66",
-                                      "3000 TX 8911 0000 0000 66", "3000 RX 8911 02CA 0000 9A"}));
+                                      "3000 TX 8911 0000 0000 66", "3003 RX 8911 02CA 0000 9A"}));  // 14 bytes of line time at 38,400
   const std::regex line("[0-9]+ (TX|RX|STRAY|BAD) [0-9A-F ]+");
   for (const auto& l : got) EXPECT_TRUE(std::regex_match(l, line)) << l;
   // The two writes at the end: stray bytes before the first reply, a wrong checksum on the second.

@@ -14,6 +14,7 @@ TEST(Probe, FindsCameraAt19200OnSecondTickAndAdoptsTwoStopBits) {
   EXPECT_EQ(rig.port.baud(), 9600);
   rig.clock.advance(1000);
   EXPECT_EQ(rig.port.baud(), 19200);
+  rig.clock.advance(20);  // the line-settings reply is on the wire for a few milliseconds
   EXPECT_EQ(status.panel(0), "Comm. Connecting");
   rig.clock.advance(1000);  // settle: adopts 2 stop bits, reads the home page
   EXPECT_EQ(rig.get<tk::RadioGroup>("T_baud_rate").itemIndex(), 1);

@@ -58,6 +58,13 @@ void VirtualClock::advance(int64_t ms) {
 
 int64_t VirtualClock::nextDue() const { return queue_.empty() ? -1 : queue_.begin()->first.first; }
 
+int64_t VirtualClock::nextPostedDue() const {
+  for (const auto& [key, e] : queue_) {
+    if (!e.timer) return key.first;
+  }
+  return -1;
+}
+
 bool VirtualClock::hasWorkDueNow() const { return !queue_.empty() && queue_.begin()->first.first <= now_; }
 
 }  // namespace tk

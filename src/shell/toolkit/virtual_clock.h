@@ -24,6 +24,8 @@ class VirtualClock : public Scheduler {
   void advance(int64_t ms);
   // Time of the next pending entry, or -1 when nothing is pending.
   int64_t nextDue() const;
+  // Time of the next piece of posted work (not a timer tick), or -1.
+  int64_t nextPostedDue() const;
   bool hasWorkDueNow() const;
 
  private:
