@@ -17,7 +17,7 @@ struct Session {
   uint8_t zoomWrite = 0;        // digital zoom register write in progress
   uint8_t maskChainStep = 0;    // where the mask read chain stands
   int aftFileCounter[2] = {0, 0};
-  uint8_t motionData[2][48] = {};
+  int32_t motionData[2][48] = {};  // the current and the previous motion value of each cell
   uint8_t nightColour[2] = {0xFF, 0xFF};
 
   int chosenPort = 1;  // 1..4
