@@ -28,6 +28,7 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   declareFrame();
   declareTimers();
   pages = declarePages(*PageControl1);
+  declareWadjPage(*pages.Wadj);
   declareLevelGroups(form);
 
   link = std::make_unique<Link>(port, LinkUi{StatusBar1, &screen, IDUpDown, nullptr, &dialogs});

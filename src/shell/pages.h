@@ -32,5 +32,7 @@ struct Pages {
 
 // Adds the twenty pages to the tab control and returns them.
 Pages declarePages(tk::TabControl& tabs);
+// The page "Wadj": its fields have no events and show nothing from the camera.
+void declareWadjPage(tk::TabPage& wadj);
 
 }  // namespace velnor
