@@ -41,21 +41,9 @@ inline const ReplyRow* runReplyTableKeyed(Link& link, const std::vector<ReplyRow
 
 // Returns the row that matched, or nullptr (error reply or no row: only the busy flag is cleared).
 inline const ReplyRow* runReplyTable(Link& link, const std::vector<ReplyRow>& rows, MatchBy by = MatchBy::Reply) {
-  if (Link::isErrorReplyByte(link.R(0))) {
-    link.clearBusy();
-    return nullptr;
-  }
   int k0 = by == MatchBy::Reply ? link.R(0) : link.C(0);
   int k1 = by == MatchBy::Command ? link.C(1) : link.R(1);
-  for (const ReplyRow& row : rows) {
-    if ((row.key0 >= 0 && row.key0 != k0) || (row.key1 >= 0 && row.key1 != k1)) continue;
-    if (row.decode) row.decode();
-    link.clearBusy();
-    if (row.next) row.next();
-    return &row;
-  }
-  link.clearBusy();
-  return nullptr;
+  return runReplyTableKeyed(link, rows, k0, k1);
 }
 
 }  // namespace velnor
