@@ -1,5 +1,8 @@
 // velnor: the port chooser, the main window and the push-switch panel on Qt, or an automation
 // script run against them (see the command-line contract).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <iostream>
@@ -95,7 +98,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (cl.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (cl.headless) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A headless run (a CI job, a production-line script) often has no session runtime folder;
+    // give Qt a private one instead of a warning on every run.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+      QByteArray dir = QByteArray("/tmp/velnor-runtime-") + QByteArray::number(static_cast<qulonglong>(getuid()));
+      ::mkdir(dir.constData(), 0700);
+      qputenv("XDG_RUNTIME_DIR", dir);
+    }
+  }
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("velnor");
   QApplication::setApplicationVersion("0.1.0");
