@@ -8,6 +8,7 @@
 #include "camsim/sim_options.h"
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
+#include "camsim/sim_title.h"
 
 // Each topic adds the command classes it models, one line each.
 
@@ -15,6 +16,8 @@ namespace camsim {
 
 void installFaithfulHandlers(Camera& cam) {
   (void)cam;
+  // -- shell --
+  installTitleSim(cam);
   // -- picture --
   installExposureSim(cam);
   installColourSim(cam);

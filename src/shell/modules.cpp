@@ -12,6 +12,7 @@
 #include "picture/mark.h"
 #include "picture/system_options.h"
 #include "shell/camera_status.h"
+#include "shell/home_page.h"
 #include "shell/push_switch.h"
 #include "lens_motion/dptz.h"
 #include "lens_motion/lens.h"
@@ -24,6 +25,8 @@ namespace velnor {
 
 void installModules(ModuleContext& ctx) {
   (void)ctx;
+  // -- shell --
+  ctx.modules.make<HomePage>(ctx);
   // -- picture --
   ctx.modules.make<Exposure>(ctx);
   ctx.modules.make<Backlight>(ctx);

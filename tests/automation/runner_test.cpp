@@ -107,7 +107,7 @@ TEST(ScriptRunner, ActsOnEachKindOfControlAsAPersonDoes) {
   std::vector<bool> sent;
   commId.onChange = [&] {
     changes.push_back(commId.text());
-    sent.push_back(rig.mw().link->send(0x89, 0x10));
+    sent.push_back(rig.mw().link->send(0x86, 0x05));  // a read whose answer the home page leaves alone
   };
 
   int status = rig.run(

@@ -133,6 +133,7 @@ TEST(LensChain, ErrorOrForeignReplyEndsTheChainWithTheLinkIdle) {
   for (bool error : {true, false}) {
     LensRig r;
     r.cam->zoom = 300;
+    const std::string before = r.get<tk::Edit>("ZoomStep").text();  // as the home page read it
     if (error) {
       r.rig.cam.inject(camsim::Fault::ErrorReply);
       r.rig.forget();
@@ -146,6 +147,6 @@ TEST(LensChain, ErrorOrForeignReplyEndsTheChainWithTheLinkIdle) {
     auto sent = r.rig.take();
     EXPECT_EQ(sent.size(), 1u) << error;
     EXPECT_FALSE(r.busy()) << error;
-    EXPECT_EQ(r.get<tk::Edit>("ZoomStep").text(), error ? "" : "0300") << error;
+    EXPECT_EQ(r.get<tk::Edit>("ZoomStep").text(), error ? before : "0300") << error;
   }
 }

@@ -83,7 +83,7 @@ TEST(LensWrites, EachControlSendsItsCommand) {
       {"EASY", "OnePushAF", click("OnePushAF"), lensFrame(0x89)},
       {"EASY", "Digital Zoom", pick("DigitalZoom", 5), lensFrame(0x8A, 5)},
       {"EASY", "zoom scale point", slide("ZoomStepBar", 7), lensFrame(0x8D, 7, 0x0A)},
-      {"EASY", "focus scale point", slide("FocusStepBar", 3), lensFrame(0x8E, 3, 0x0A)},
+      {"EASY", "focus scale point", slide("FocusStepBar", 5), lensFrame(0x8E, 5, 0x0A)},
       {"EASY", "Zoom MAG", pick("ZoomMag", 1), lensFrame(0x8F, 1)},
       {"EASY", "ZoomSpeed", slide("ZoomSpeedBar", 4), lensFrame(0x94, 4)},
       {"EASY", "FocusSpeed", slide("FocusSpeedBar", 1), lensFrame(0x95, 1)},

@@ -17,6 +17,8 @@ std::vector<uint8_t> bytes(std::initializer_list<int> v) {
 struct Quiet : Rig {
   Quiet() : Rig(velnor::Level::Debug) {
     connect();
+    // A page whose handler sends no further read for these replies.
+    mw->PageControl1->setActiveIndex(mw->PageControl1->indexOfCaption("Col"));
     cam.silent = true;
     mw->link->busy = 1;
     base = mw->link->repliesReceived;

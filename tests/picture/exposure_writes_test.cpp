@@ -91,8 +91,9 @@ TEST(ExposureWrites, EachGestureSendsItsFrame) {
     ASSERT_FALSE(sent.empty()) << w.control << " " << w.value;
     EXPECT_EQ(sent.front(), w.sent) << w.control << " " << w.value;
   }
-  // Called by the factory panel's handler after the shutter was fixed there.
-  EXPECT_EQ(r.act([&] { r.exposure().ALCAutoWrite(); }), std::vector<Frame>{frame(0x81, 0x90, 0x00)});
+  // Called by the factory panel's handler after the shutter was fixed there; on the home page
+  // its answer re-reads the shutter.
+  EXPECT_EQ(r.act([&] { r.exposure().ALCAutoWrite(); }), (std::vector<Frame>{frame(0x81, 0x90, 0x00), frame(0x81, 0x20)}));
 }
 
 TEST(ExposureWrites, NothingIsSentWhileACommandIsOutstanding) {
