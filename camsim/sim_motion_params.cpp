@@ -1,5 +1,7 @@
 #include "camsim/sim_motion_params.h"
 
+#include "camsim/sim_motion.h"
+
 namespace camsim {
 namespace {
 
@@ -76,6 +78,7 @@ void addDetectionParameterRows(MotionSim& sim) { sim.add(kDetectionParameterRows
 std::shared_ptr<MotionSim> installMotionSim(Camera& cam) {
   auto sim = std::make_shared<MotionSim>();
   addDetectionParameterRows(*sim);
+  addMotionRows(*sim);
   cam.setClassHandler(0x85, [sim](const Frame& cmd, Frame& reply) { return sim->answer(cmd, reply); });
   return sim;
 }

@@ -1,5 +1,7 @@
 #include "shell/module.h"
 
+#include "lens_motion/motion.h"
+#include "lens_motion/motion_grid.h"
 #include "lens_motion/motion_params.h"
 #include "masks/centre_cross.h"
 #include "masks/mask_keys.h"
@@ -9,6 +11,7 @@
 #include "picture/backlight.h"
 #include "picture/exposure.h"
 #include "picture/colour.h"
+#include "picture/easy2_page.h"
 #include "picture/mark.h"
 #include "picture/system_options.h"
 #include "shell/camera_status.h"
@@ -36,12 +39,15 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MarkCursor>(ctx);
   ctx.modules.make<CameraStatus>(ctx);
   ctx.modules.make<PushSwitch>(ctx);
+  ctx.modules.make<Easy2Page>(ctx);
   // -- lens_motion --
   ctx.modules.make<Lens>(ctx);
   ctx.modules.make<Dptz>(ctx);
   ctx.modules.make<Positions>(ctx);
   ctx.modules.make<TestCycles>(ctx);
   ctx.modules.make<MotionParams>(ctx);
+  ctx.modules.make<MotionSettings>(ctx);
+  ctx.modules.make<MotionGrid>(ctx);
   // -- masks --
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
