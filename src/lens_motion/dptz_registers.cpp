@@ -1,5 +1,6 @@
 // The DSP registers behind the digital window on "EEP": eleven edits, one register each, and
 // the read chain that refreshes them after "Read" or a confirmed magnification write.
+#include "shell/typed_entry.h"
 #include "lens_motion/dptz.h"
 #include "shell/value_text.h"
 
@@ -24,9 +25,10 @@ void Dptz::DZDSPSet() {
 // A register edit writes its register once its four hex digits are complete. A text that is
 // not four hex digits is not sent: it would write 0xFFFF into the register.
 void Dptz::registerChange(const Register& r) {
-  if (!link_.Trans_chk() || r.edit->text().size() != 4) return;
-  long v = text::hexValue(r.edit->text());
-  if (v < 0) return;
+  if (!link_.Trans_chk()) return;
+  auto word = completedHexWord(*r.edit);
+  if (!word) return;
+  uint16_t v = *word;
   session_.eepSubMode = 9;
   link_.send(0x96, r.reg, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v & 0xFF), 0, 3);
 }

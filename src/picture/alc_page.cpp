@@ -1,3 +1,4 @@
+#include "shell/typed_entry.h"
 #include "picture/alc_page.h"
 
 #include <string>
@@ -136,10 +137,9 @@ void AlcPage::IcpcstopClick() { link_.send(kClass, 0xF0, Icpcstop->checked() ? 0
 // sent: a typing slip must never reach a register of the running camera.
 void AlcPage::registerChange(uint8_t address) {
   if (!link_.Trans_chk()) return;
-  tk::Edit* e = registerEdit(address);
-  if (static_cast<int>(e->text().size()) != e->maxLength()) return;
-  long value = text::hexValue(e->text());
-  if (value < 0) return;
+  auto word = completedHexWord(*registerEdit(address));
+  if (!word) return;
+  uint16_t value = *word;
   link_.send(kDspWrite, address, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF), 0, 3);
 }
 

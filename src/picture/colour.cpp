@@ -1,3 +1,4 @@
+#include "shell/typed_entry.h"
 #include "picture/colour.h"
 
 #include <string>
@@ -152,12 +153,12 @@ void Colour::ATWModeClick() { link_.send(kClass, 0x88, static_cast<uint8_t>(ATWM
 // "Get" starts the detection part of the page chain.
 void Colour::IRGETClick() { ColorIRRead(0x10); }
 
-// A threshold goes out once, when its fourth character is typed. A character that is not a hex
-// digit makes the value -1, which goes out as 0xFFFF like in every typed word of the tool.
+// A threshold goes out once, when its fourth hex digit is typed.
 void Colour::thresholdChange(tk::Edit& edit, uint8_t addr) {
   if (!link_.Trans_chk()) return;
-  if (static_cast<int>(edit.text().size()) != edit.maxLength()) return;
-  auto value = static_cast<uint16_t>(text::hexValue(edit.text()));
+  auto word = completedHexWord(edit);
+  if (!word) return;
+  uint16_t value = *word;
   link_.send(kEepromRamWrite, 0x00, addr, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF), 4);
 }
 

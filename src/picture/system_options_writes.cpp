@@ -1,4 +1,5 @@
 // The write handlers of the system picture options.
+#include "shell/typed_entry.h"
 #include "picture/system_options.h"
 #include "shell/toolkit/control.h"
 #include "shell/value_text.h"
@@ -126,12 +127,12 @@ void SystemOptions::PhaseSetClick() {
   link_.send(kClass, kPhaseStep, static_cast<uint8_t>((pos >> 8) & 0xFF), static_cast<uint8_t>(pos & 0xFF), 0, 3);
 }
 
-// The offset goes out once, when its fourth character is typed; a character that is not a hex
-// digit makes the value -1, which goes out as 0xFFFF like every typed word of the tool.
+// The offset goes out once, when its fourth hex digit is typed.
 void SystemOptions::PhOFFSETChange() {
   if (!link_.Trans_chk()) return;
-  if (static_cast<int>(PhOFFSET->text().size()) != PhOFFSET->maxLength()) return;
-  const auto value = static_cast<uint16_t>(text::hexValue(PhOFFSET->text()));
+  auto word = completedHexWord(*PhOFFSET);
+  if (!word) return;
+  const uint16_t value = *word;
   link_.send(kClass, kPhaseOffset, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF), 0, 3);
 }
 

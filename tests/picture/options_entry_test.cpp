@@ -52,15 +52,16 @@ TEST(TypedWords, SentOnceWhenTheFourthCharacterIsTyped) {
   }
 }
 
-// A character that is not a hex digit turns the whole word into -1, sent as 0xFFFF.
-TEST(TypedWords, ANonHexCharacterSendsAllOnes) {
+// A typing slip never reaches the camera: a word with a character that is not a hex digit is
+// not sent (it would otherwise go out as 0xFFFF).
+TEST(TypedWords, ANonHexCharacterSendsNothing) {
   for (const TypedWord& w : typedWords()) {
     SCOPED_TRACE(w.edit);
     OptionsRig r;
     r.showPage(w.page);
     auto& e = r.get<tk::Edit>(w.edit);
     e.userClear();
-    EXPECT_EQ(typeText(r, e, "00G0"), std::vector<Frame>{w.sends(0xFFFF)});
+    EXPECT_TRUE(typeText(r, e, "00G0").empty());
   }
 }
 
