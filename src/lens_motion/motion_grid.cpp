@@ -77,21 +77,23 @@ void MotionGrid::declareMotionData(ModuleContext& ctx) {
   auto& group = tk::groupOn(*ctx.pages.MotionSheet, "GroupBox62", "Motion Data");
   group.layout.span = 2;
   // Column letters over the edits, row digits beside them.
+  constexpr int kDigitWidth = 12, kCellWidth = 44;
+  group.add<tk::Label>("mot_col", kBlank).layout.width = kDigitWidth;
   for (int c = 0; c < kColumns; ++c) {
     const std::string letter(1, static_cast<char>('A' + c));
     auto& l = group.add<tk::Label>("mot_col" + letter, letter);
-    l.layout.newRow = c == 0;
-    l.layout.width = 44;
+    l.layout.newRow = false;
+    l.layout.width = kCellWidth;
   }
   for (int r = 0; r < kRows; ++r) {
     const std::string digit(1, static_cast<char>('1' + r));
+    group.add<tk::Label>("mot_row" + digit, digit).layout.width = kDigitWidth;
     for (int c = 0; c < kColumns; ++c) {
       const std::string name = std::string("mot_") + static_cast<char>('a' + c) + digit;
       auto& e = group.add<tk::Edit>(name, kBlank);
       e.setReadOnly(true);
-      e.layout.newRow = c == 0;
-      e.layout.width = 44;
-      if (c == 0) e.layout.label = digit;
+      e.layout.newRow = false;
+      e.layout.width = kCellWidth;
       mot_cell[static_cast<size_t>(r * kColumns + c)] = &e;
     }
   }
