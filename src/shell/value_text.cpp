@@ -18,7 +18,10 @@ std::string fourDigits(uint32_t v) {
 }
 
 std::string negative(uint32_t magnitude) {
-  uint32_t m = magnitude % 1000;
+  // Three digits cannot hold -1000 and below; those are written in full ("-1001") rather than
+  // as the misleading "-001".
+  if (magnitude >= 1000) return "-" + std::to_string(magnitude);
+  uint32_t m = magnitude;
   std::string s = "-";
   s += kDec[m / 100];
   s += kDec[(m / 10) % 10];

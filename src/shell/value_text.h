@@ -12,8 +12,8 @@ void hex2Into(uint8_t v, char* out);          // the same two characters, no ter
 std::string hex4(uint16_t v);                 // 0x00AB -> "00AB"
 std::string dec3(uint8_t v);                  // 7 -> "007"
 // Signed four-character decimal of a 16-bit value: 123 -> "0123", 0xFF85 -> "-123".
-// Positive values of 10000 and more, which four characters cannot hold, are written in full
-// ("12345") rather than with a misleading digit.
+// Values four characters cannot hold (10000 and more, -1000 and less) are written in full
+// ("12345", "-1001") rather than with a misleading digit.
 std::string sdec4(uint16_t v);
 std::string sdec4From32(uint32_t v);          // the same for a 32-bit value below 0x10000
 // Signed four characters of a 32-bit value; values above 0x80000000 are negative.

@@ -113,7 +113,7 @@ TEST(LensEntry, PositionTextsAndTheirValues) {
   using velnor::lens_text::positionOf;
   using velnor::lens_text::positionText;
   const std::pair<uint16_t, const char*> cases[] = {
-      {0, "0000"}, {123, "0123"}, {9999, "9999"}, {10000, "10000"}, {32767, "32767"}, {0xFFF6, "-010"}, {0x8000, "-768"}};
+      {0, "0000"}, {123, "0123"}, {9999, "9999"}, {10000, "10000"}, {32767, "32767"}, {0xFFF6, "-010"}, {0x8000, "-32768"}};
   for (auto [v, t] : cases) EXPECT_EQ(positionText(v), t) << v;
   EXPECT_EQ(positionOf("12345"), 12345);
   EXPECT_EQ(positionOf("-010"), -10);

@@ -13,9 +13,9 @@ TEST(ValueText, Outputs) {
   struct {
     uint16_t v;
     const char* s;
-  } sdec[] = {{123, "0123"}, {0xFF85, "-123"}, {0xFC17, "-001"}, {0, "0000"}, {9999, "9999"},
+  } sdec[] = {{123, "0123"}, {0xFF85, "-123"}, {0xFC17, "-1001"}, {0, "0000"}, {9999, "9999"},
               // Four characters cannot hold these: written in full rather than with a wrong digit.
-              {10000, "10000"}, {32767, "32767"}};
+              {10000, "10000"}, {32767, "32767"}, {0x8000, "-32768"}};
   for (auto& c : sdec) EXPECT_EQ(sdec4(c.v), c.s) << c.v;
   EXPECT_EQ(sdec4Long(0x80000000u), "2147483648");  // the sign threshold itself counts as positive
 }
