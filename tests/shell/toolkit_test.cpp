@@ -77,6 +77,9 @@ TEST(Toolkit, EditTypingAndUpDownWrap) {
   EXPECT_EQ(ud.position(), 17);
   buddy.userEditText("x");
   EXPECT_EQ(ud.position(), 239);
+  ud.setRange(1, 100);  // a narrower range moves the position and the buddy shows it
+  EXPECT_EQ(ud.position(), 100);
+  EXPECT_EQ(buddy.text(), "100");
 }
 
 TEST(Toolkit, ComboFromCodeIsSilentTabsAndReachability) {

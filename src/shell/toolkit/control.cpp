@@ -217,10 +217,14 @@ UpDown::UpDown(std::string name, Control* parent, int min, int max, int position
       buddy_(buddy) {}
 
 void UpDown::setRange(int min, int max) {
+  int before = position();
   min_ = min;
   max_ = std::max(min, max);
-  position_ = std::clamp(position_, min_, max_);
+  position_ = std::clamp(before, min_, max_);
   notify();
+  // A narrowed range that moves the position shows the new position in the buddy, as a
+  // position set from code does.
+  if (position_ != before) writeBuddy();
 }
 
 int UpDown::position() const {
