@@ -53,13 +53,7 @@ struct MotionRig {
   velnor::MotionGrid& grid() { return *rig.mw->modules.find<velnor::MotionGrid>(); }
   velnor::Link& link() { return *rig.mw->link; }
 
-  std::string value(const std::string& spec) {
-    auto dot = spec.find('.');
-    tk::Control* c = rig.mw->form.find(spec.substr(0, dot));
-    if (!c) return "<no control " + spec + ">";
-    if (dot == std::string::npos) return c->valueText();
-    return c->enabled() ? "1" : "0";
-  }
+  std::string value(const std::string& spec) { return rig.value(spec); }
 
   // A person's gesture, then everything it led to on the line.
   std::vector<Frame> act(const std::function<void()>& gesture) {

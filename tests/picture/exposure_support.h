@@ -31,13 +31,7 @@ struct ExposureRig {
   velnor::Link& link() { return *rig.mw->link; }
 
   // A control's value or "NAME.enabled", as the automation contract reads them.
-  std::string value(const std::string& spec) {
-    auto dot = spec.find('.');
-    tk::Control* c = rig.mw->form.find(spec.substr(0, dot));
-    if (!c) return "<no control " + spec + ">";
-    if (dot == std::string::npos) return c->valueText();
-    return c->enabled() ? "1" : "0";
-  }
+  std::string value(const std::string& spec) { return rig.value(spec); }
 
   // Puts a reply into the transfer buffer and runs `decoder` on it as a reply handler does,
   // with the link busy; returns what reached the camera meanwhile (it must be nothing).

@@ -39,17 +39,7 @@ struct OptionsRig {
   }
 
   // A control's value as the automation contract reads it, or "NAME.enabled" / "NAME.visible".
-  std::string value(const std::string& spec) {
-    auto dot = spec.find('.');
-    tk::Control* c = rig.mw->form.find(spec.substr(0, dot));
-    if (!c) return "<no control " + spec + ">";
-    if (dot == std::string::npos) return c->valueText();
-    const std::string prop = spec.substr(dot + 1);
-    if (prop == "enabled") return c->enabled() ? "1" : "0";
-    if (prop == "visible") return c->visible() ? "1" : "0";
-    if (prop == "caption") return c->caption();
-    return "<no property " + prop + ">";
-  }
+  std::string value(const std::string& spec) { return rig.value(spec); }
 
   // Puts a reply into the transfer buffer with the link busy, as when it has just come in.
   void reply(uint8_t r0, uint8_t r1, uint8_t r2 = 0, uint8_t r3 = 0, uint8_t r4 = 0) {

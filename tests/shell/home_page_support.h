@@ -28,13 +28,7 @@ struct HomeRig {
     return rig.get<T>(name);
   }
   // A control's value as the automation contract reads it, or "NAME.enabled".
-  std::string value(const std::string& spec) {
-    auto dot = spec.find('.');
-    tk::Control* c = rig.mw->form.find(spec.substr(0, dot));
-    if (!c) return "<no control " + spec + ">";
-    if (dot == std::string::npos) return c->valueText();
-    return spec.substr(dot + 1) == "enabled" ? (c->enabled() ? "1" : "0") : "<property>";
-  }
+  std::string value(const std::string& spec) { return rig.value(spec); }
   // Connects (the home page's chain runs) and forgets what was sent.
   void connected() {
     rig.connect();

@@ -87,6 +87,18 @@ struct Rig {
   T& get(const std::string& name) {
     return mw->form.get<T>(name);
   }
+  // A control's value as the automation contract reads it, or NAME.enabled / .visible / .caption.
+  std::string value(const std::string& spec) {
+    auto dot = spec.find('.');
+    tk::Control* c = mw->form.find(spec.substr(0, dot));
+    if (!c) return "<no control " + spec + ">";
+    if (dot == std::string::npos) return c->valueText();
+    const std::string prop = spec.substr(dot + 1);
+    if (prop == "enabled") return c->enabled() ? "1" : "0";
+    if (prop == "visible") return c->visible() ? "1" : "0";
+    if (prop == "caption") return c->caption();
+    return "<no property " + prop + ">";
+  }
   // A person selects the tab with this caption (and its read chain runs).
   void page(const std::string& caption) {
     mw->PageControl1->userSelect(mw->PageControl1->indexOfCaption(caption));
