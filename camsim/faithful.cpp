@@ -15,7 +15,6 @@
 namespace camsim {
 
 void installFaithfulHandlers(Camera& cam) {
-  (void)cam;
   // -- shell --
   installTitleSim(cam);
   // -- picture --

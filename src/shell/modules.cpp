@@ -27,7 +27,6 @@
 namespace velnor {
 
 void installModules(ModuleContext& ctx) {
-  (void)ctx;
   // -- shell --
   ctx.modules.make<HomePage>(ctx);
   // -- picture --
