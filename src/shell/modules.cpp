@@ -21,6 +21,7 @@
 #include "lens_motion/lens.h"
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
+#include "maintenance/defect_auto.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -51,6 +52,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
+  ctx.modules.make<DefectAuto>(ctx);
 }
 
 }  // namespace velnor
