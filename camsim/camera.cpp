@@ -62,9 +62,65 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
     }
     if (hasFault && f == Fault::SplitReply) out.parts = 3;
     if (hasFault && f == Fault::LateReply) out.delayMs = lateMs;
-    out.bytes.insert(out.bytes.end(), reply.begin(), reply.end());
+    if (hasFault) {
+      out.bytes.insert(out.bytes.end(), reply.begin(), reply.end());
+    } else {
+      strike(reply, out);
+    }
   }
   return out;
+}
+
+FaultRates FaultRates::all(double rate) {
+  FaultRates r;
+  r.dropReply = r.dropByte = r.flipBit = r.stray = r.duplicate = r.late = r.errorReply = r.garbageBurst = rate;
+  return r;
+}
+
+bool Camera::roll(double rate) {
+  if (rate <= 0) return false;
+  return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < rate;
+}
+
+void Camera::strike(Frame reply, Answer& out) {
+  ++counts_.replies;
+  auto randomByte = [this] { return static_cast<uint8_t>(rng_() & 0xFF); };
+  if (roll(rates_.dropReply)) {
+    ++counts_.dropReply;
+    return;
+  }
+  if (roll(rates_.errorReply)) {
+    ++counts_.errorReply;
+    reply[0] |= 0x60;
+    seal(reply);
+  }
+  if (roll(rates_.garbageBurst)) {
+    ++counts_.garbageBurst;
+    for (int i = 0; i < rates_.burstBytes; ++i) out.bytes.push_back(randomByte());
+  }
+  if (roll(rates_.stray)) {
+    ++counts_.stray;
+    int n = 1 + static_cast<int>(rng_() % 3);
+    for (int i = 0; i < n; ++i) out.bytes.push_back(static_cast<uint8_t>(randomByte() & 0x7F));
+  }
+  std::vector<uint8_t> bytes(reply.begin(), reply.end());
+  if (roll(rates_.flipBit)) {
+    ++counts_.flipBit;
+    bytes[rng_() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng_() % 8));
+  }
+  if (roll(rates_.dropByte)) {
+    ++counts_.dropByte;
+    bytes.erase(bytes.begin() + static_cast<long>(rng_() % bytes.size()));
+  }
+  out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+  if (roll(rates_.duplicate)) {
+    ++counts_.duplicate;
+    out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+  }
+  if (roll(rates_.late)) {
+    ++counts_.late;
+    out.delayMs = lateMs;
+  }
 }
 
 Frame Camera::answer(const Frame& cmd) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "camsim/frame.h"
@@ -24,6 +25,28 @@ enum class Fault {
   LateReply,      // the next reply comes after lateMs
 };
 
+
+// Faults that strike replies at random, each with its own probability per reply (0..1), from a
+// seeded generator so that a run can be repeated exactly. Queued faults (inject) come first.
+struct FaultRates {
+  double dropReply = 0;     // no reply at all
+  double dropByte = 0;      // one byte of the reply lost on the line
+  double flipBit = 0;       // one bit of one byte of the reply flipped
+  double stray = 0;         // one to three stray bytes before the reply
+  double duplicate = 0;     // the reply sent twice
+  double late = 0;          // the reply comes after lateMs
+  double errorReply = 0;    // R0 | 0x60 (resealed, so the tool sees a valid error reply)
+  double garbageBurst = 0;  // burstBytes random bytes before the reply
+  int burstBytes = 256;
+  // Every rate set to the same value.
+  static FaultRates all(double rate);
+};
+
+// How many replies each random fault struck (for soak figures).
+struct FaultCounts {
+  uint64_t replies = 0, dropReply = 0, dropByte = 0, flipBit = 0, stray = 0, duplicate = 0, late = 0,
+           errorReply = 0, garbageBurst = 0;
+};
 
 // The reply to one command, with how to deliver it.
 struct Answer {
@@ -49,6 +72,11 @@ class Camera {
 
   // Fault injection: applies to the next reply (queued in order).
   void inject(Fault f) { faults_.push_back(f); }
+  void setFaultRates(const FaultRates& rates, uint64_t seed) {
+    rates_ = rates;
+    rng_.seed(seed);
+  }
+  const FaultCounts& faultCounts() const { return counts_; }
   bool silent = false;  // answers nothing at all
   int lateMs = 3000;
 
@@ -81,11 +109,17 @@ class Camera {
  private:
   bool handleComm(const Frame& cmd, Frame& reply);
   void genericAnswer(const Frame& cmd, Frame& reply);
+  // Applies the random faults to one sealed reply and appends what goes on the line to out.
+  void strike(Frame reply, Answer& out);
+  bool roll(double rate);
 
   int baud_, stopBits_;
   std::vector<uint8_t> pending_;
   std::deque<Fault> faults_;
   std::map<uint8_t, ClassHandler> handlers_;
+  FaultRates rates_;
+  FaultCounts counts_;
+  std::mt19937_64 rng_{1};
 };
 
 }  // namespace camsim
