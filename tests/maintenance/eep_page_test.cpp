@@ -47,6 +47,7 @@ TEST(EepPage, EntryReadsTheEeprom1WordThenTheCameraStatus) {
     rig.mw->link->busy = 1;
     rig.get<tk::Edit>("EEPAdr").setText(c.adr);
     rig.mw->link->busy = 0;
+    rig.mw->session.eepSubMode = 9;  // left by the digital P/T/Z group
     rig.forget();
     rig.page("EEP");
     EXPECT_EQ(rig.take(), then(c.read, kStatusChain)) << c.adr;
