@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +268,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
     }
     case tk::Kind::ComboBox: {
       auto* w = new QComboBox(parent);
+      if (c.layout.fixedFont) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
       applyWidth(c, w);
       return std::make_unique<ComboBoxBinding>(static_cast<tk::ComboBox&>(c), w, cellFor(c, parent, {w}));
     }

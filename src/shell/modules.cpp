@@ -22,6 +22,9 @@
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 #include "maintenance/defect_auto.h"
+#include "maintenance/registers_dsp.h"
+#include "maintenance/registers_eep.h"
+#include "picture/factory_page.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -40,6 +43,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<CameraStatus>(ctx);
   ctx.modules.make<PushSwitch>(ctx);
   ctx.modules.make<Easy2Page>(ctx);
+  ctx.modules.make<FactoryPage>(ctx);
   // -- lens_motion --
   ctx.modules.make<Lens>(ctx);
   ctx.modules.make<Dptz>(ctx);
@@ -53,6 +57,8 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
   ctx.modules.make<DefectAuto>(ctx);
+  ctx.modules.make<DspRegisters>(ctx);
+  ctx.modules.make<EepRegisters>(ctx, *ctx.modules.find<CameraStatus>());
 }
 
 }  // namespace velnor

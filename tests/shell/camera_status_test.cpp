@@ -63,8 +63,9 @@ TEST(CameraStatus, GetWhileBusyChangesNothingNotEvenTheSubMode) {
 
 TEST(CameraStatus, AnErrorReplyEndsTheChainWithWhatItHadWritten) {
   OptionsRig r;
-  r.showPage("EEP");
+  r.showPage("EEP");  // entering the page has run the chain once already
   auto& s = r.status();
+  const std::string position = r.value("Board_Position");
   r.reply(0x86, 0x05, 0x01, 0x01, 0x00);
   s.Trans_end_cs();
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x86, 0x06)});
@@ -73,7 +74,7 @@ TEST(CameraStatus, AnErrorReplyEndsTheChainWithWhatItHadWritten) {
   EXPECT_TRUE(r.rig.take().empty());
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_EQ(r.value("Label_motion"), "DETECT");
-  EXPECT_EQ(r.value("Board_Position"), "*****");
+  EXPECT_EQ(r.value("Board_Position"), position);
 }
 
 TEST(CameraStatus, FirmwareVersionTable) {

@@ -52,6 +52,7 @@ struct Layout {
   int width = 0;  // preferred width in pixels, 0 = natural
   int span = 1;   // grid columns a group occupies on its page (1..4)
   std::string label;
+  bool fixedFont = false;  // the text needs the system's fixed-pitch font (columns of names)
 };
 
 class Form;
