@@ -22,6 +22,7 @@
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 #include "maintenance/defect_auto.h"
+#include "maintenance/defect_table.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -53,6 +54,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
   ctx.modules.make<DefectAuto>(ctx);
+  ctx.modules.make<DefectTable>(ctx, *ctx.modules.find<DefectAuto>());
 }
 
 }  // namespace velnor
