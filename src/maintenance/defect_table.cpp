@@ -111,7 +111,7 @@ void DefectTable::declareRows() {
     ++table_.tableAddress;
     if (table_.tableAddress <= defect::kLastWord) table_.KizuEEPRead();
   };
-  rows_ = {
+  replyRows_ = {
       {kDetector, 0x00, [this] { KizuSettingSet(); },
        [this] {
          table_.tableAddress = defect::kFirstWord;
@@ -122,7 +122,7 @@ void DefectTable::declareRows() {
       {kDetector, 0x81, nullptr, [this] { KizuManu_ySet(); }},
   };
   for (uint8_t i = 1; i <= 5; ++i) {
-    rows_.push_back({kDetector, i, [this, i] { AutoKizuSet(i); },
+    replyRows_.push_back({kDetector, i, [this, i] { AutoKizuSet(i); },
                      [this, i] { AutoKizuRead(static_cast<uint8_t>(i + 1)); }});
   }
 }
@@ -130,7 +130,7 @@ void DefectTable::declareRows() {
 // An error ends whatever ran; "Kizu Read" is usable again rather than left disabled for good.
 void DefectTable::Trans_end_Kizu() {
   if (Link::isErrorReplyByte(link_.R(0))) KizuRead2->setEnabled(true);
-  runReplyTable(link_, rows_);
+  runReplyTable(link_, replyRows_);
 }
 
 // Entering the page also frees "Kizu Read" if a read of it never came back.

@@ -72,7 +72,7 @@ class DefectTable : public Module {
 
   Link& link_;
   DefectAuto& table_;
-  std::vector<ReplyRow> rows_;
+  std::vector<ReplyRow> replyRows_;
 };
 
 }  // namespace velnor
