@@ -25,6 +25,7 @@
 #include "maintenance/registers_dsp.h"
 #include "maintenance/registers_eep.h"
 #include "picture/factory_page.h"
+#include "maintenance/defect_table.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -59,6 +60,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<DefectAuto>(ctx);
   ctx.modules.make<DspRegisters>(ctx);
   ctx.modules.make<EepRegisters>(ctx, *ctx.modules.find<CameraStatus>());
+  ctx.modules.make<DefectTable>(ctx, *ctx.modules.find<DefectAuto>());
 }
 
 }  // namespace velnor
