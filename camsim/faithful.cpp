@@ -9,6 +9,7 @@
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
 #include "camsim/sim_title.h"
+#include "camsim/sim_tool.h"
 
 // Each topic adds the command classes it models, one line each.
 
@@ -22,11 +23,12 @@ void installFaithfulHandlers(Camera& cam) {
   installColourSim(cam);
   installOptionsSim(cam);
   // -- lens_motion --
-  installLensSim(cam, installPositionSim(cam));
+  auto lens = installLensSim(cam, installPositionSim(cam));
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);
   // -- maintenance --
+  installToolSim(cam, *lens);
 }
 
 }  // namespace camsim

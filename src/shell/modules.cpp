@@ -22,6 +22,10 @@
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 #include "maintenance/defect_auto.h"
+#include "picture/day_night.h"
+#include "lens_motion/lens_adjust.h"
+#include "maintenance/white_clip.h"
+#include "maintenance/tool_page.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -40,6 +44,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<CameraStatus>(ctx);
   ctx.modules.make<PushSwitch>(ctx);
   ctx.modules.make<Easy2Page>(ctx);
+  ctx.modules.make<DayNight>(ctx);
   // -- lens_motion --
   ctx.modules.make<Lens>(ctx);
   ctx.modules.make<Dptz>(ctx);
@@ -48,11 +53,14 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MotionParams>(ctx);
   ctx.modules.make<MotionSettings>(ctx);
   ctx.modules.make<MotionGrid>(ctx);
+  ctx.modules.make<LensAdjust>(ctx);
   // -- masks --
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
   ctx.modules.make<DefectAuto>(ctx);
+  ctx.modules.make<WhiteClip>(ctx);
+  ctx.modules.make<ToolPage>(ctx);
 }
 
 }  // namespace velnor
