@@ -20,7 +20,9 @@ uint8_t burstValue(const tk::Edit& e) {
 
 }  // namespace
 
-uint8_t WhiteClip::clipLevel(int position) { return static_cast<uint8_t>(std::min(position * 4 + kClipBottom, 0xFF)); }
+uint8_t WhiteClip::clipLevel(int position) {
+  return static_cast<uint8_t>(std::min(position * 4 + kClipBottom, 0xFF));
+}
 
 WhiteClip::WhiteClip(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session) {
   auto& clip = tk::groupOn(*ctx.pages.ToolSheet, "GroupBox45", "White Clip");

@@ -10,13 +10,17 @@ namespace {
 constexpr uint8_t kEepromRead = 0x90;
 constexpr uint8_t kEepromRamWrite = 0x93;
 
-// Before the first read the high bytes of the two packed words are unknown; these are the ones
-// the camera ships with.
+// Until the camera has reported the high bytes of the two packed words, writes carry these.
 constexpr uint8_t kUnknown = 0xFF;
 constexpr uint8_t kColourCheckHighDefault = 0x01;
 constexpr uint8_t kNightToDayHighDefault = 0x19;
 
 constexpr uint8_t kColourOn = 0x01, kColourOff = 0x02;
+
+// Where the session keeps the two high bytes.
+constexpr size_t kColourCheckKept = 0, kNightToDayKept = 1;
+
+uint8_t keptHigh(uint8_t kept, uint8_t standIn) { return kept == kUnknown ? standIn : kept; }
 
 uint8_t hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
@@ -48,7 +52,8 @@ void DayNight::declare(ModuleContext& ctx) {
   auto& g = tk::groupOn(*ctx.pages.ToolSheet, "GroupBox41", "Day/Night Parameter");
   g.add<tk::Label>("IrRedLabel", "RED");
   beside(g.add<tk::Label>("IrBlueLabel", "BLUE"));
-  auto threshold = [&g](const char* edit, const char* spin, const char* row, tk::Edit*& e, tk::SpinButton*& s) {
+  auto threshold = [&g](const char* edit, const char* spin, const char* row, tk::Edit*& e,
+                        tk::SpinButton*& s) {
     e = &g.add<tk::Edit>(edit, "", 4);
     e->layout.width = 48;
     if (row) {
@@ -89,7 +94,7 @@ void DayNight::IrBlueLowSet() { showWord(*IrBlueLow); }
 
 // With the colour check off the camera ignores the thresholds, so they cannot be edited.
 void DayNight::IrColorCheckSet() {
-  session_.nightColour[0] = link_.R(3);
+  session_.nightColour[kColourCheckKept] = link_.R(3);
   bool on = link_.R(4) == kColourOn;
   ColorCheck->setItemIndex(on ? 1 : 0);
   for (const Threshold& t : thresholds_) {
@@ -99,7 +104,7 @@ void DayNight::IrColorCheckSet() {
 }
 
 void DayNight::IrIntMGNSet() {
-  session_.nightColour[1] = link_.R(3);
+  session_.nightColour[kNightToDayKept] = link_.R(3);
   NtoDUpDown->setPosition(link_.R(4));
 }
 
@@ -133,14 +138,14 @@ void DayNight::step(const Threshold& t, int dir) {
 void DayNight::ColorCheckClick() {
   if (!link_.Trans_chk()) return;
   session_.toolSubMode = 0;
-  uint8_t high = session_.nightColour[0] == kUnknown ? kColourCheckHighDefault : session_.nightColour[0];
+  uint8_t high = keptHigh(session_.nightColour[kColourCheckKept], kColourCheckHighDefault);
   write(kColourCheck, high, ColorCheck->itemIndex() == 1 ? kColourOn : kColourOff);
 }
 
 void DayNight::NtoDUpDownClick() {
   if (!link_.Trans_chk()) return;
   session_.toolSubMode = 0;
-  uint8_t high = session_.nightColour[1] == kUnknown ? kNightToDayHighDefault : session_.nightColour[1];
+  uint8_t high = keptHigh(session_.nightColour[kNightToDayKept], kNightToDayHighDefault);
   write(kNightToDay, high, static_cast<uint8_t>(NtoDUpDown->position()));
 }
 
