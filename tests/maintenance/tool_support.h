@@ -37,7 +37,7 @@ struct ToolRig {
   T& module() {
     return *rig.mw->modules.find<T>();
   }
-  std::string value(const std::string& spec) { return rig.value(spec); }
+  std::string value(const std::string& name) { return rig.value(name); }
   velnor::Session& session() { return rig.mw->session; }
   velnor::Link& link() { return *rig.mw->link; }
 
