@@ -10,6 +10,7 @@
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
 #include "camsim/sim_title.h"
+#include "camsim/sim_tool.h"
 
 // Each topic adds the command classes it models, one line each.
 
@@ -23,12 +24,13 @@ void installFaithfulHandlers(Camera& cam) {
   installColourSim(cam);
   installOptionsSim(cam);
   // -- lens_motion --
-  installLensSim(cam, installPositionSim(cam));
+  auto lens = installLensSim(cam, installPositionSim(cam));
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);
   // -- maintenance --
   installDefectSim(cam);
+  installToolSim(cam, *lens);
 }
 
 }  // namespace camsim

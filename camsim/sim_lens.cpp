@@ -101,7 +101,7 @@ void LensSim::writeWindowRegisters() {
 bool LensSim::answer(const Frame& cmd, Frame& reply) {
   const uint8_t c1 = cmd[1], c2 = cmd[2], c3 = cmd[3], c4 = cmd[4];
   int group = groupOf(c1);
-  if (group < 0) return false;
+  if (group < 0) return others && others(cmd, reply);
   const int zoomBefore = zoom;
   const bool zoomWasMoving = zoomMove != 0;
   advance();

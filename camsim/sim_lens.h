@@ -54,6 +54,8 @@ class LensSim {
 
   // Fills the reply to one class 0x83 command; false for a sub-command the lens lacks.
   bool answer(const Frame& cmd, Frame& reply);
+  // Sub-commands of the class that are not the lens's own (the factory adjustments) go here.
+  Camera::ClassHandler others;
 
   // The window's DSP registers follow the window (nullptr: none kept).
   Memories* mem = nullptr;

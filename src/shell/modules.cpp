@@ -26,6 +26,10 @@
 #include "maintenance/registers_eep.h"
 #include "picture/factory_page.h"
 #include "maintenance/defect_table.h"
+#include "picture/day_night.h"
+#include "lens_motion/lens_adjust.h"
+#include "maintenance/white_clip.h"
+#include "maintenance/tool_page.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -45,6 +49,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<PushSwitch>(ctx);
   ctx.modules.make<Easy2Page>(ctx);
   ctx.modules.make<FactoryPage>(ctx);
+  ctx.modules.make<DayNight>(ctx);
   // -- lens_motion --
   ctx.modules.make<Lens>(ctx);
   ctx.modules.make<Dptz>(ctx);
@@ -53,6 +58,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MotionParams>(ctx);
   ctx.modules.make<MotionSettings>(ctx);
   ctx.modules.make<MotionGrid>(ctx);
+  ctx.modules.make<LensAdjust>(ctx);
   // -- masks --
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
@@ -61,6 +67,8 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<DspRegisters>(ctx);
   ctx.modules.make<EepRegisters>(ctx, *ctx.modules.find<CameraStatus>());
   ctx.modules.make<DefectTable>(ctx, *ctx.modules.find<DefectAuto>());
+  ctx.modules.make<WhiteClip>(ctx);
+  ctx.modules.make<ToolPage>(ctx);
 }
 
 }  // namespace velnor
