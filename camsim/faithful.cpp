@@ -9,6 +9,8 @@
 #include "camsim/sim_lens.h"
 #include "camsim/sim_positions.h"
 #include "camsim/sim_title.h"
+#include "camsim/sim_aft.h"
+#include "camsim/sim_ram.h"
 
 // Each topic adds the command classes it models, one line each.
 
@@ -22,11 +24,12 @@ void installFaithfulHandlers(Camera& cam) {
   installColourSim(cam);
   installOptionsSim(cam);
   // -- lens_motion --
-  installLensSim(cam, installPositionSim(cam));
+  installAftSim(cam, installLensSim(cam, installPositionSim(cam)));
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);
   // -- maintenance --
+  installRamSim(cam);
 }
 
 }  // namespace camsim

@@ -22,6 +22,8 @@
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 #include "maintenance/defect_auto.h"
+#include "lens_motion/af_tracking.h"
+#include "maintenance/ram_monitor.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -48,11 +50,13 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MotionParams>(ctx);
   ctx.modules.make<MotionSettings>(ctx);
   ctx.modules.make<MotionGrid>(ctx);
+  ctx.modules.make<AfTracking>(ctx);
   // -- masks --
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
   ctx.modules.make<DefectAuto>(ctx);
+  ctx.modules.make<RamMonitor>(ctx);
 }
 
 }  // namespace velnor
