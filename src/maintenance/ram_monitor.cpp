@@ -27,7 +27,7 @@ RamMonitor::RamMonitor(ModuleContext& ctx) : link_(ctx.link) {
   RamRepeat->layout.newRow = false;
   Label42 = &group.add<tk::Label>("Label42", "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F");
   Label42->layout.fixedPitch = true;
-  Label42->layout.label = "    ";  // room for the address column, so the heading sits over the dump
+  Label42->layout.label = std::string(15, ' ');  // the address column's room: the heading sits over the dump
   RdAdr = &group.add<tk::Memo>("RdAdr");
   RdAdr->layout.fixedPitch = true;
   RdAdr->layout.width = 48;

@@ -81,6 +81,8 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   // No filter: every file is listed.
   if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
   if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(q(spec.defaultExt));
+  // The tool asks its own overwrite question once the name is chosen.
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }
