@@ -11,6 +11,8 @@
 #include "camsim/sim_positions.h"
 #include "camsim/sim_title.h"
 #include "camsim/sim_tool.h"
+#include "camsim/sim_aft.h"
+#include "camsim/sim_ram.h"
 
 // Each topic adds the command classes it models, one line each.
 
@@ -25,12 +27,14 @@ void installFaithfulHandlers(Camera& cam) {
   installOptionsSim(cam);
   // -- lens_motion --
   auto lens = installLensSim(cam, installPositionSim(cam));
+  installAftSim(cam, installLensSim(cam, installPositionSim(cam)));
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);
   // -- maintenance --
   installDefectSim(cam);
   installToolSim(cam, *lens);
+  installRamSim(cam);
 }
 
 }  // namespace camsim

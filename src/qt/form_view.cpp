@@ -168,7 +168,8 @@ class FormView::Builder {
         }
         std::vector<tk::Control*> children = c.children();
         QLabel* caption = nullptr;
-        if (c.kind() != tk::Kind::GroupBox && !c.caption().empty()) {
+        // An empty panel is a text display (a file name): it gets its caption row even while empty.
+        if (c.kind() != tk::Kind::GroupBox && (!c.caption().empty() || (c.kind() == tk::Kind::Panel && children.empty()))) {
           caption = new QLabel(box);
           caption->setAlignment(Qt::AlignCenter);
           // The caption of a panel is drawn as its first row.

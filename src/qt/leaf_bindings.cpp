@@ -217,6 +217,10 @@ QWidget* cellFor(tk::Control& c, QWidget* parent, std::initializer_list<QWidget*
   return cell;
 }
 
+void applyFont(tk::Control& c, QWidget* w) {
+  if (c.layout.fixedPitch) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
 void applyWidth(tk::Control& c, QWidget* w, int fallback = 0) {
   int width = c.layout.width > 0 ? c.layout.width : fallback;
   if (width > 0) w->setFixedWidth(width);
@@ -277,6 +281,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
       w->setReadOnly(true);
       w->setMinimumHeight(80);
       applyWidth(c, w);
+      applyFont(c, w);
       return std::make_unique<MemoBinding>(static_cast<tk::Memo&>(c), w, cellFor(c, parent, {w}));
     }
     case tk::Kind::ProgressBar: {
@@ -289,6 +294,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
     default: {
       auto* w = new QLabel(parent);
       applyWidth(c, w);
+      applyFont(c, w);
       return std::make_unique<LabelBinding>(c, w, cellFor(c, parent, {w}));
     }
   }

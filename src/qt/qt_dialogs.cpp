@@ -78,8 +78,11 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   QFileDialog dialog(QApplication::activeWindow(), q(spec.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
+  // No filter: every file is listed.
+  if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
   if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(q(spec.defaultExt));
+  // The tool asks its own overwrite question once the name is chosen.
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }

@@ -30,6 +30,8 @@
 #include "lens_motion/lens_adjust.h"
 #include "maintenance/white_clip.h"
 #include "maintenance/tool_page.h"
+#include "lens_motion/af_tracking.h"
+#include "maintenance/ram_monitor.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -59,6 +61,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<MotionSettings>(ctx);
   ctx.modules.make<MotionGrid>(ctx);
   ctx.modules.make<LensAdjust>(ctx);
+  ctx.modules.make<AfTracking>(ctx);
   // -- masks --
   ctx.modules.make<MaskKeys>(ctx, ctx.modules.make<Masks>(ctx));
   ctx.modules.make<CentreCross>(ctx);
@@ -69,6 +72,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<DefectTable>(ctx, *ctx.modules.find<DefectAuto>());
   ctx.modules.make<WhiteClip>(ctx);
   ctx.modules.make<ToolPage>(ctx);
+  ctx.modules.make<RamMonitor>(ctx);
 }
 
 }  // namespace velnor

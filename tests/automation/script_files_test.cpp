@@ -14,7 +14,9 @@ TEST(ScriptFiles, EachScriptPassesAtLevelAll) {
     ++count;
     std::string text, error;
     ASSERT_TRUE(velnor::automation::readScriptText(entry.path().string(), text, error)) << error;
-    testing_rig::ScriptRig rig(velnor::Level::All);
+    // NAME.debug.vsc scripts are for the pages only the level "debug" shows.
+    bool debug = entry.path().stem().extension() == ".debug";
+    testing_rig::ScriptRig rig(debug ? velnor::Level::Debug : velnor::Level::All);
     EXPECT_EQ(rig.run(text), 0) << entry.path() << "\n" << rig.out.str() << rig.err.str();
   }
   EXPECT_GT(count, 0);

@@ -1,0 +1,73 @@
+// The AFT page's sample table and the sample file.
+#include <filesystem>
+
+#include "lens_motion/af_tracking.h"
+#include "shell/toolkit/atomic_file.h"
+#include "shell/toolkit/control.h"
+#include "shell/toolkit/dialogs.h"
+#include "shell/value_text.h"
+
+namespace velnor {
+
+AfSampleTable::AfSampleTable(int& rowIndex, int& count) : rowIndex_(rowIndex), count_(count), rows_(kRows) {
+  for (auto& r : rows_) r.fill(' ');
+}
+
+void AfSampleTable::put(int first, int width, const std::string& text) {
+  // The index is the session's; keep a stray value from ever reaching past the table.
+  if (rowIndex_ < 0 || rowIndex_ >= kRows) rowIndex_ = 0;
+  auto& r = rows_[static_cast<size_t>(rowIndex_)];
+  for (int i = 0; i < width; ++i) r[static_cast<size_t>(first + i)] = text::digitFilter(text, static_cast<size_t>(i));
+  if (first + width < kRowChars) r[static_cast<size_t>(first + width)] = ' ';
+}
+
+void AfSampleTable::advance() {
+  ++count_;
+  ++rowIndex_;
+  if (rowIndex_ >= kRows) rowIndex_ = 0;
+}
+
+void AfSampleTable::reset() { rowIndex_ = count_ = 0; }
+
+std::string AfSampleTable::row(int index) const {
+  const auto& r = rows_.at(static_cast<size_t>(index));
+  return std::string(r.begin(), r.end());
+}
+
+// The ring holds one row more than a file takes, so the row being filled (which may hold half
+// a sample cut off by an error reply) is never among the rows written, and the rows come out in
+// the order they were taken even after the ring has gone round.
+std::string AfSampleTable::fileText() {
+  if (count_ > kMaxWritten) count_ = kMaxWritten;
+  const int n = count_ < 0 ? 0 : count_;
+  std::string out;
+  out.reserve(static_cast<size_t>(n) * (kRowChars + 2));
+  for (int k = 0; k < n; ++k) {
+    int index = ((rowIndex_ - n + k) % kRows + kRows) % kRows;
+    const auto& r = rows_[static_cast<size_t>(index)];
+    out.append(r.begin(), r.end());
+    out += "\r\n";
+  }
+  return out;
+}
+
+void AfTracking::AFT_FileClick() {
+  if (table_.count() == 0) return;
+  std::optional<std::string> path = dialogs_.saveFile(tk::FileDialogSpec{"", "", ""});
+  if (!path) return;
+  std::error_code ec;
+  if (std::filesystem::exists(*path, ec)) {
+    std::string name = std::filesystem::path(*path).filename().string();
+    tk::Answer a = dialogs_.message("Confirm", "Do you really want to over write " + name + "?", tk::Buttons::YesNo,
+                                    tk::Icon::Question);
+    if (a != tk::Answer::Yes) return;
+  }
+  AFTFName->setCaption(*path);
+  // Written whole or not at all: a full disk or a locked folder leaves a file already there
+  // exactly as it was.
+  if (auto reason = tk::writeFileAtomically(*path, table_.fileText())) {
+    dialogs_.message("File.ERR", "File write Error occured", tk::Buttons::Ok, tk::Icon::Error, *reason);
+  }
+}
+
+}  // namespace velnor
