@@ -4,6 +4,7 @@
 #include "camsim/sim_motion_params.h"
 
 #include "camsim/sim_colour.h"
+#include "camsim/sim_dumps.h"
 #include "camsim/sim_exposure.h"
 #include "camsim/sim_options.h"
 #include "camsim/sim_lens.h"
@@ -27,6 +28,7 @@ void installFaithfulHandlers(Camera& cam) {
   installMaskSim(cam);
   installMotionSim(cam);
   // -- maintenance --
+  installDumpSim(cam);
 }
 
 }  // namespace camsim

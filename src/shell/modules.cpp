@@ -22,6 +22,8 @@
 #include "lens_motion/positions.h"
 #include "lens_motion/test_cycles.h"
 #include "maintenance/defect_auto.h"
+#include "maintenance/dumps.h"
+#include "maintenance/uploads.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -53,6 +55,8 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<CentreCross>(ctx);
   // -- maintenance --
   ctx.modules.make<DefectAuto>(ctx);
+  ctx.modules.make<Dumps>(ctx);
+  ctx.modules.make<Uploads>(ctx);
 }
 
 }  // namespace velnor
