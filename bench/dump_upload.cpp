@@ -11,6 +11,7 @@
 //   velnor_bench_files [--long N]
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -93,7 +94,10 @@ double rawLoop(const std::string& device, F frameOf) {
   cfsetispeed(&tio, B38400);
   cfsetospeed(&tio, B38400);
   tcsetattr(fd, TCSANOW, &tio);
-  tcflush(fd, TCIOFLUSH);  // an answer to the tool's last command may still be waiting
+  // An answer to the last command of whoever used the line before may still be on its way; one
+  // stale answer would let every read below take the previous reply and halve the times.
+  usleep(100000);
+  tcflush(fd, TCIOFLUSH);
   auto t0 = Clock::now();
   for (int i = 0; i < kWords; ++i) {
     std::array<uint8_t, 7> f = frameOf(i);
@@ -162,6 +166,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The kernel may let a sleeping thread wake up to 50 us late by default; on the camera's
+  // side that would be charged to every answer. The serving thread inherits this setting.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
   QCoreApplication app(argc, argv);
   camsim::Camera camera(38400, 1);
   camsim::installFaithfulHandlers(camera);
