@@ -114,6 +114,7 @@ bool Uploads::openChecked(const std::string& path) {
     showFileReadError(dialogs_, reason(errno));
     return false;
   }
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   struct stat st {};
   int err = 0;
   if (::fstat(fileno(f), &st) != 0) {
@@ -160,10 +161,13 @@ bool Uploads::make_frec() {
     case cmdfile::LineReader::Got::End:
       closeFile();
       return false;
-    case cmdfile::LineReader::Got::Error:
-      showFileReadError(dialogs_, reason(reader_->error()));
+    case cmdfile::LineReader::Got::Error: {
+      // Closed before the box: its event loop may let the user start another upload.
+      std::string why = reason(reader_->error());
       closeFile();
+      showFileReadError(dialogs_, why);
       return false;
+    }
     case cmdfile::LineReader::Got::Line:
       break;
   }
@@ -187,8 +191,8 @@ bool Uploads::make_frec() {
 void Uploads::uploadReply(Which w) {
   if (Link::isErrorReplyByte(link_.R(0))) {
     link_.clearBusy();
+    closeFile();  // before the box, whose event loop may let the user start another upload
     dialogs_.message("ERR", " Error ", tk::Buttons::AbortRetryIgnore, tk::Icon::Error);
-    closeFile();
     return;
   }
   link_.clearBusy();

@@ -2,6 +2,7 @@
 // waited for, files refused before anything is sent, read failures, an error reply halfway,
 // "Same File Name", the factory panel's upload flag, and dump-then-upload into a second camera.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "files_support.h"
 
@@ -236,4 +237,22 @@ TEST(Uploads, ADumpUploadedIntoAnotherCameraMakesItsMemoryEqual) {
     }
     EXPECT_EQ(to.rig.cam.commands.back(), frame(0x8F, 0x00)) << what;
   }
+}
+
+TEST(Uploads, AHugeFileIsReadAsAStreamAndCostsNoMemoryOfItsSize) {
+  FilesRig r;
+  std::string path = r.path("huge.dat");
+  testfs::writeAll(path, "9200100055\r\n9200110066");
+  // The second line runs on for 128 MiB (a sparse tail of zero bytes): ten digits, then no
+  // more digits, and no line feed.
+  std::filesystem::resize_file(path, uint64_t{128} << 20);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  r.rig.dialogs.files.push_back(path);
+  r.click("PtoC0");
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}));
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";  // far below the file's size
 }
