@@ -121,6 +121,11 @@ bool Uploads::openChecked(const std::string& path) {
     err = errno;
   } else if (S_ISDIR(st.st_mode)) {
     err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    // A device or a pipe has no end to check up to and no size to show progress against.
+    std::fclose(f);
+    showFileReadError(dialogs_, "Not a regular file");
+    return false;
   }
   cmdfile::Check check;
   if (!err) {

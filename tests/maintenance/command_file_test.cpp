@@ -13,8 +13,7 @@ using namespace velnor::cmdfile;
 namespace {
 
 std::vector<std::string> readLines(const std::string& bytes, std::vector<uint64_t>* positions = nullptr) {
-  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (bytes.empty()) f = std::tmpfile();
+  std::FILE* f = bytes.empty() ? std::tmpfile() : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
   LineReader reader(f);
   std::vector<std::string> out;
   std::string line;

@@ -117,6 +117,7 @@ TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
   const std::pair<std::string, std::string> cases[] = {
       {r.path("missing.dat"), "No such file or directory"},
       {folder, "Is a directory"},
+      {"/dev/zero", "Not a regular file"},
   };
   for (auto& [path, reason] : cases) {
     r.rig.dialogs.shown.clear();
