@@ -34,6 +34,7 @@ Dumps::Dumps(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialo
       SendDef->layout.newRow = false;
     }
     panels[i] = &g.add<tk::Panel>(k.panel, "Copyfname");
+    panels[i]->layout.width = 300;  // room for a full path
     auto which = static_cast<Which>(i);
     buttons[i]->onClick = [this, which] { startDump(which); };
     ctx.router.setReplyHandler(k.replyHandler, [this, which] { dumpReply(which); });

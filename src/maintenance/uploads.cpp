@@ -50,8 +50,7 @@ Uploads::Uploads(ModuleContext& ctx)
   buttons[Fac] = &fac.add<tk::Button>("FPtoC", "PC--->Camera");
   FSameName = &fac.add<tk::CheckBox>("FSameName", "Same File Name");
   FSameName->layout.newRow = false;
-  panels[Fac] = &fac.add<tk::Panel>("FFileName");
-  panels[Fac]->layout.label = "File Name";
+  panels[Fac] = &fac.add<tk::Panel>("FFileName", "FFileName");
   bars[Fac] = &fac.add<tk::ProgressBar>("FProgressBar");
   FComplete = &fac.add<tk::Label>("FComplete", "Complete");
   FComplete->layout.newRow = false;
@@ -59,6 +58,7 @@ Uploads::Uploads(ModuleContext& ctx)
   FLoad = &fac.add<tk::Button>("FLoad", "Load");
   FClear = &fac.add<tk::Button>("FClear", "CLEAR");
   FClear->layout.newRow = false;
+  panels[Tool]->layout.width = panels[Fac]->layout.width = 300;
 
   buttons[EEP]->onClick = [this] { PtoC0Click(); };
   buttons[Tool]->onClick = [this] { PtoC1Click(); };
