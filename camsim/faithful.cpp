@@ -5,6 +5,7 @@
 
 #include "camsim/sim_colour.h"
 #include "camsim/sim_defects.h"
+#include "camsim/sim_dumps.h"
 #include "camsim/sim_exposure.h"
 #include "camsim/sim_options.h"
 #include "camsim/sim_lens.h"
@@ -27,7 +28,7 @@ void installFaithfulHandlers(Camera& cam) {
   installOptionsSim(cam);
   // -- lens_motion --
   auto lens = installLensSim(cam, installPositionSim(cam));
-  installAftSim(cam, installLensSim(cam, installPositionSim(cam)));
+  installAftSim(cam, lens);
   // -- masks --
   installMaskSim(cam);
   installMotionSim(cam);
@@ -35,6 +36,7 @@ void installFaithfulHandlers(Camera& cam) {
   installDefectSim(cam);
   installToolSim(cam, *lens);
   installRamSim(cam);
+  installDumpSim(cam);
 }
 
 }  // namespace camsim

@@ -32,11 +32,13 @@ std::vector<Fit> fitsFor(tk::Buttons b) {
     case tk::Buttons::OkCancel: return {{K::Ok, tk::Answer::Ok}, {K::Cancel, tk::Answer::Cancel}};
     case tk::Buttons::YesNoCancel:
       return {{K::Yes, tk::Answer::Yes}, {K::No, tk::Answer::No}, {K::Cancel, tk::Answer::Cancel}};
+    case tk::Buttons::AbortRetryIgnore: return {{K::Ok, tk::Answer::Ignore}, {K::Cancel, tk::Answer::Abort}};
   }
   return {};
 }
 
 tk::Answer defaultAnswer(tk::Buttons b) {
+  if (b == tk::Buttons::AbortRetryIgnore) return tk::Answer::Abort;
   return b == tk::Buttons::YesNo || b == tk::Buttons::YesNoCancel ? tk::Answer::No : tk::Answer::Ok;
 }
 

@@ -14,7 +14,7 @@ constexpr uint8_t kRead = 0x94, kWrite = 0x96, kWriteAndStore = 0x97;
 DspRegisters::DspRegisters(ModuleContext& ctx) : link_(ctx.link) {
   auto& g = tk::groupOn(*ctx.pages.DSPSheet, "DSPGroup", "");
   DSPAdr = &g.add<tk::ComboBox>("DSPAdr", dspPageRegisterNames());
-  DSPAdr->layout.fixedFont = true;
+  DSPAdr->layout.fixedPitch = true;
   DSPAdr->layout.width = 260;
   DSPData = &g.add<tk::Edit>("DSPData", "", 4);
   DSPData->layout.label = "Data";

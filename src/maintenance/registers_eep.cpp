@@ -64,7 +64,7 @@ void EepRegisters::declareMemory(ModuleContext& ctx, Memory& m) {
 void EepRegisters::declareDspGroup(ModuleContext& ctx) {
   auto& g = tk::groupOn(*ctx.pages.EEPSheet, "EEPGroupDSP", "");
   DSPAdr2 = &g.add<tk::ComboBox>("DSPAdr2", eepPageRegisterNames());
-  DSPAdr2->layout.fixedFont = true;
+  DSPAdr2->layout.fixedPitch = true;
   DSPAdr2->layout.width = 260;
   DSPData2 = &wordEdit(g, "DSPData2", "Data");
   DSPDataSB2 = &beside(g.add<tk::SpinButton>("DSPDataSB2"));

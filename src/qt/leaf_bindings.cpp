@@ -272,7 +272,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
     }
     case tk::Kind::ComboBox: {
       auto* w = new QComboBox(parent);
-      if (c.layout.fixedFont) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      applyFont(c, w);
       applyWidth(c, w);
       return std::make_unique<ComboBoxBinding>(static_cast<tk::ComboBox&>(c), w, cellFor(c, parent, {w}));
     }

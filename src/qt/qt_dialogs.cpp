@@ -1,7 +1,9 @@
 #include "qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ const ButtonRow kButtons[] = {
     {tk::Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
     {tk::Buttons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok},
     {tk::Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes},
+    {tk::Buttons::AbortRetryIgnore, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort},
 };
 
 QMessageBox::Icon qtIcon(tk::Icon icon) {
@@ -37,9 +40,13 @@ tk::Answer answerOf(int button, tk::Buttons buttons) {
     case QMessageBox::Yes: return tk::Answer::Yes;
     case QMessageBox::No: return tk::Answer::No;
     case QMessageBox::Cancel: return tk::Answer::Cancel;
+    case QMessageBox::Abort: return tk::Answer::Abort;
+    case QMessageBox::Retry: return tk::Answer::Retry;
+    case QMessageBox::Ignore: return tk::Answer::Ignore;
   }
   // Closed with Escape or the title bar: the box's way out.
   if (buttons == tk::Buttons::Ok) return tk::Answer::Ok;
+  if (buttons == tk::Buttons::AbortRetryIgnore) return tk::Answer::Abort;
   return buttons == tk::Buttons::YesNo ? tk::Answer::No : tk::Answer::Cancel;
 }
 
@@ -81,10 +88,15 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   // No filter: every file is listed.
   if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
   if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(q(spec.defaultExt));
-  // The tool asks its own overwrite question once the name is chosen.
+  // The tool asks about replacing a file itself, after the dialog.
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // Every dialog opens in the folder the last one was left in (at first the home folder).
+  if (lastFolder_.isEmpty()) lastFolder_ = QDir::homePath();
+  dialog.setDirectory(lastFolder_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  QString chosen = dialog.selectedFiles().first();
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return chosen.toStdString();
 }
 
 std::optional<std::string> QtDialogs::openFile(const tk::FileDialogSpec& spec) { return runFileDialog(spec, false); }

@@ -19,6 +19,7 @@ class QtDialogs : public tk::Dialogs {
 
  private:
   std::optional<std::string> runFileDialog(const tk::FileDialogSpec& spec, bool save);
+  QString lastFolder_;  // where the last file dialog was left
 };
 
 }  // namespace velnor::qt

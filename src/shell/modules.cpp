@@ -32,6 +32,8 @@
 #include "maintenance/tool_page.h"
 #include "lens_motion/af_tracking.h"
 #include "maintenance/ram_monitor.h"
+#include "maintenance/dumps.h"
+#include "maintenance/uploads.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -73,6 +75,8 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<WhiteClip>(ctx);
   ctx.modules.make<ToolPage>(ctx);
   ctx.modules.make<RamMonitor>(ctx);
+  ctx.modules.make<Dumps>(ctx);
+  ctx.modules.make<Uploads>(ctx);
 }
 
 }  // namespace velnor

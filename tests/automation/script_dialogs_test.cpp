@@ -10,7 +10,7 @@ using Q = ScriptDialogs::Queued;
 namespace {
 
 // What one dialog returned, as text: the answer of a box or the path of a file dialog.
-enum class Dialog { Ok, YesNo, OkCancel, YesNoCancel, Open, Save };
+enum class Dialog { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore, Open, Save };
 
 std::string show(ScriptDialogs& d, Dialog kind) {
   tk::FileDialogSpec spec;
@@ -22,6 +22,9 @@ std::string show(ScriptDialogs& d, Dialog kind) {
       case tk::Answer::Cancel: return std::string("cancel");
       case tk::Answer::Yes: return std::string("yes");
       case tk::Answer::No: return std::string("no");
+      case tk::Answer::Abort: return std::string("abort");
+      case tk::Answer::Retry: return std::string("retry");
+      case tk::Answer::Ignore: return std::string("ignore");
     }
     return std::string();
   };
@@ -30,6 +33,7 @@ std::string show(ScriptDialogs& d, Dialog kind) {
     case Dialog::YesNo: return box(tk::Buttons::YesNo);
     case Dialog::OkCancel: return box(tk::Buttons::OkCancel);
     case Dialog::YesNoCancel: return box(tk::Buttons::YesNoCancel);
+    case Dialog::AbortRetryIgnore: return box(tk::Buttons::AbortRetryIgnore);
     case Dialog::Open: return path(d.openFile(spec));
     case Dialog::Save: return path(d.saveFile(spec));
   }
@@ -51,6 +55,7 @@ TEST(ScriptDialogs, AnswersFitOrFailAndDefaultsWhenNoneIsQueued) {
       {std::nullopt, Dialog::YesNo, "no", false},
       {std::nullopt, Dialog::OkCancel, "ok", false},
       {std::nullopt, Dialog::YesNoCancel, "no", false},
+      {std::nullopt, Dialog::AbortRetryIgnore, "abort", false},
       {std::nullopt, Dialog::Open, "cancelled", false},
       {std::nullopt, Dialog::Save, "cancelled", false},
       // Answers that fit.
@@ -59,6 +64,8 @@ TEST(ScriptDialogs, AnswersFitOrFailAndDefaultsWhenNoneIsQueued) {
       {Q{Q::No, {}}, Dialog::YesNoCancel, "no", false},
       {Q{Q::Cancel, {}}, Dialog::OkCancel, "cancel", false},
       {Q{Q::Cancel, {}}, Dialog::YesNoCancel, "cancel", false},
+      {Q{Q::Ok, {}}, Dialog::AbortRetryIgnore, "ignore", false},
+      {Q{Q::Cancel, {}}, Dialog::AbortRetryIgnore, "abort", false},
       {Q{Q::Open, "/tmp/in.dat"}, Dialog::Open, "path /tmp/in.dat", false},
       {Q{Q::Save, "/tmp/out.dat"}, Dialog::Save, "path /tmp/out.dat", false},
       {Q{Q::Cancel, {}}, Dialog::Save, "cancelled", false},
@@ -66,6 +73,7 @@ TEST(ScriptDialogs, AnswersFitOrFailAndDefaultsWhenNoneIsQueued) {
       {Q{Q::Yes, {}}, Dialog::Ok, "ok", true},
       {Q{Q::Ok, {}}, Dialog::YesNo, "no", true},
       {Q{Q::Cancel, {}}, Dialog::Ok, "ok", true},
+      {Q{Q::Yes, {}}, Dialog::AbortRetryIgnore, "abort", true},
       {Q{Q::Save, "/tmp/x"}, Dialog::YesNo, "no", true},
       {Q{Q::Save, "/tmp/x"}, Dialog::Open, "cancelled", true},
       {Q{Q::Open, "/tmp/x"}, Dialog::Save, "cancelled", true},

@@ -15,3 +15,85 @@ TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
   };
   for (const Case& c : cases) EXPECT_EQ(velnor::qt::qtNameFilter(c.filter).toStdString(), c.qt) << c.filter;
 }
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "support/small_disk.h"
+
+namespace {
+
+// Runs `act` on the modal dialog once it is up (the dialog's own event loop runs the timer).
+// Returns the watching timer, gone once it has acted.
+QPointer<QTimer> whenModal(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      poll->stop();
+      poll->deleteLater();
+      act(w);
+    }
+  });
+  poll->start(5);
+  return poll;
+}
+
+}  // namespace
+
+TEST(QtDialogs, AbortRetryIgnoreBoxesAnswerWithTheButtonPressed) {
+  velnor::qt::QtDialogs dialogs;
+  for (auto [button, answer] : {std::pair{QMessageBox::Retry, tk::Answer::Retry}, {QMessageBox::Ignore, tk::Answer::Ignore},
+                                {QMessageBox::Abort, tk::Answer::Abort}}) {
+    whenModal([button](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(button)->click(); });
+    EXPECT_EQ(dialogs.message("File.ERR", "File write Error occured", tk::Buttons::AbortRetryIgnore, tk::Icon::Error,
+                              "No space left on device"),
+              answer);
+  }
+}
+
+TEST(QtDialogs, FileDialogsOpenInTheFolderLastUsedAndAtFirstInTheHomeFolder) {
+  std::string dir = testfs::makeTempDir("dialogs");
+  std::string file = dir + "/backup.dat";
+  testfs::writeAll(file, "9200000000\r\n");
+  velnor::qt::QtDialogs dialogs;
+  QString seen;
+  whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    seen = d->directory().absolutePath();
+    d->selectFile(QString::fromStdString(file));
+    static_cast<QDialog*>(d)->accept();  // the dialog checks the chosen file as for a person
+  });
+  auto chosen = dialogs.openFile(tk::FileDialogSpec{});
+  EXPECT_EQ(seen, QDir::homePath());
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, file);
+  // Saving over an existing file: the tool asks about it itself, so the dialog must not.
+  bool askedByDialog = false;
+  QPointer<QTimer> watchForQuestion;
+  whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    seen = d->directory().absolutePath();
+    d->selectFile(QString::fromStdString(file));
+    watchForQuestion = whenModal([&](QWidget* box) {
+      if (auto* m = qobject_cast<QMessageBox*>(box)) {
+        askedByDialog = true;
+        m->button(QMessageBox::Yes)->click();
+      }
+    });
+    static_cast<QDialog*>(d)->accept();
+  });
+  EXPECT_EQ(dialogs.saveFile(tk::FileDialogSpec{}), file);
+  EXPECT_EQ(seen.toStdString(), dir);
+  EXPECT_FALSE(askedByDialog);
+  delete watchForQuestion.data();
+  std::filesystem::remove_all(dir);
+}

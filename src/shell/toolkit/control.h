@@ -51,9 +51,8 @@ struct Layout {
   bool newRow = true;
   int width = 0;  // preferred width in pixels, 0 = natural
   int span = 1;   // grid columns a group occupies on its page (1..4)
-  bool fixedPitch = false;  // drawn in a fixed-width font (dumps whose columns must line up)
+  bool fixedPitch = false;  // drawn in the system's fixed-width font (dumps, columns of names)
   std::string label;
-  bool fixedFont = false;  // the text needs the system's fixed-pitch font (columns of names)
 };
 
 class Form;

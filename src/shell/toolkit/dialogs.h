@@ -7,8 +7,8 @@
 
 namespace tk {
 
-enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 enum class Icon { Information, Warning, Error, Question };
 
 struct FileDialogSpec {

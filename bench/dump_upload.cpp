@@ -1,0 +1,244 @@
+// An EEPROM 1 dump and the upload of its file, as a technician runs them: the main window on a
+// real pseudo-terminal with the Qt serial port and Qt timers, the simulated camera serving the
+// other end with the line's own time at 38,400 baud. Next to each, in the same run, the least a
+// program can do over the same line: write 7 bytes, read 7 bytes, 1,024 times. The line limit
+// is 1,024 round trips of 14 bytes of 10 bits: 1,024 x 3.65 ms = 3.73 s each way.
+//
+// The resident memory is printed after each step: the dump keeps a fixed table and the upload
+// holds one line at a time, so neither grows with the number of words. --long N uploads a file
+// of N word lines as well, to show that.
+//
+//   velnor_bench_files [--long N]
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camsim/faithful.h"
+#include "camsim/pty_server.h"
+#include "maintenance/uploads.h"
+#include "qt/qt_pump.h"
+#include "qt/qt_scheduler.h"
+#include "qt/qt_serial_port.h"
+#include "shell/main_window.h"
+#include "shell/toolkit/control.h"
+#include "shell/toolkit/dialogs.h"
+#include "shell/toolkit/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWords = 1024;
+constexpr double kLineLimitS = kWords * 14 * 10 / 38400.0;
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "velnor_bench_files: %s\n", why.c_str());
+  std::exit(1);
+}
+
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+long residentKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      in >> kib;
+      return kib;
+    }
+    in.ignore(1 << 16, '\n');
+  }
+  return -1;
+}
+
+// The file dialogs answer with the bench's file; every question is answered Yes.
+class BenchDialogs : public tk::Dialogs {
+ public:
+  std::string file;
+  std::vector<std::string> shown;
+  tk::Answer message(const std::string& caption, const std::string& text, tk::Buttons, tk::Icon,
+                     const std::string& detail) override {
+    shown.push_back(caption + ": " + text + " " + detail);
+    return tk::Answer::Yes;
+  }
+  std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return file; }
+  std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return file; }
+};
+
+// 1,024 round trips over a raw descriptor: `frameOf(i)` is the i-th command.
+template <class F>
+double rawLoop(const std::string& device, F frameOf) {
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) die(device + ": " + std::strerror(errno));
+  termios tio{};
+  tcgetattr(fd, &tio);
+  cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  cfsetispeed(&tio, B38400);
+  cfsetospeed(&tio, B38400);
+  tcsetattr(fd, TCSANOW, &tio);
+  // An answer to the last command of whoever used the line before may still be on its way; one
+  // stale answer would let every read below take the previous reply and halve the times.
+  usleep(100000);
+  tcflush(fd, TCIOFLUSH);
+  auto t0 = Clock::now();
+  for (int i = 0; i < kWords; ++i) {
+    std::array<uint8_t, 7> f = frameOf(i);
+    unsigned sum = 0;
+    for (int k = 0; k < 6; ++k) sum += f[static_cast<size_t>(k)];
+    f[6] = static_cast<uint8_t>((0x100 - (sum & 0xFF)) & 0xFF);
+    if (::write(fd, f.data(), 7) != 7) die("raw write failed");
+    uint8_t in[16];
+    size_t got = 0;
+    while (got < 7) {
+      ssize_t n = ::read(fd, in + got, sizeof in - got);
+      if (n <= 0) die("raw read failed");
+      got += static_cast<size_t>(n);
+    }
+  }
+  double s = seconds(t0);
+  ::close(fd);
+  return s;
+}
+
+struct Tool {
+  velnor::qt::QtScheduler scheduler;
+  velnor::qt::QtPump pump{scheduler, 1};
+  BenchDialogs dialogs;
+  tk::Screen screen;
+  velnor::qt::QtSerialPort port;
+  velnor::MainWindow mw;
+
+  explicit Tool(const std::string& device)
+      : port(device), mw(scheduler, dialogs, screen, port, velnor::Level::Debug) {
+    mw.FormCreate(0);
+    mw.form.show();
+    auto running = [this](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
+    bool up = pump.waitFor(10000, [&] {
+      return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0;
+    });
+    if (!up) die("the tool did not connect");
+    mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
+    pump.waitFor(5000, [&] { return mw.link->busy == 0; });
+  }
+
+  // Clicks the button and waits until `done`; returns the seconds it took.
+  double run(const char* button, const std::function<bool()>& done) {
+    auto t0 = Clock::now();
+    mw.form.get<tk::Button>(button).userClick();
+    if (!pump.waitFor(600000, done)) die(std::string(button) + " did not finish");
+    return seconds(t0);
+  }
+};
+
+void row(const char* what, double tool, double raw) {
+  std::printf("%-28s tool %6.3f s   raw loop %6.3f s   tool/raw %.3f   tool/line limit %.3f (goal <= 1.05: %s)\n",
+              what, tool, raw, tool / raw, tool / kLineLimitS, tool / kLineLimitS <= 1.05 ? "met" : "not met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int longWords = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--long" && i + 1 < argc) {
+      longWords = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: velnor_bench_files [--long N]\n");
+      return 2;
+    }
+  }
+  // The kernel may let a sleeping thread wake up to 50 us late by default; on the camera's
+  // side that would be charged to every answer. The serving thread inherits this setting.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  QCoreApplication app(argc, argv);
+  camsim::Camera camera(38400, 1);
+  camsim::installFaithfulHandlers(camera);
+  for (size_t a = 0; a < camera.mem.eeprom1.size(); ++a) camera.mem.eeprom1[a] = static_cast<uint16_t>(a * 41 + 7);
+  camsim::PtyServer server(camera);
+  server.wireTime = true;
+  std::string err;
+  if (!server.open(&err)) die(err);
+  server.start();
+
+  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-files").string();
+  std::filesystem::create_directories(dir);
+  std::string file = dir + "/eeprom1.dat";
+  std::printf("EEPROM 1 dump and upload through %s, 38,400 baud, wire time modelled\n", server.slavePath().c_str());
+  std::printf("line limit: %d x 3.65 ms = %.3f s each way\n", kWords, kLineLimitS);
+
+  double dumpRaw = 0, uploadRaw = 0, dumpTool = 0, uploadTool = 0;
+  long rssStart = 0, rssDump = 0, rssUpload = 0;
+  {
+    Tool tool(server.slavePath());
+    tool.dialogs.file = file;
+    rssStart = residentKiB();
+    auto& bar = tool.mw.form.get<tk::ProgressBar>("CtoPBar");
+    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; });
+    rssDump = residentKiB();
+    if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
+    auto* uploads = tool.mw.modules.find<velnor::Uploads>();
+    uint64_t sent = tool.mw.link->framesSent;
+    uploadTool = tool.run("PtoC0", [&] {
+      return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
+    });
+    rssUpload = residentKiB();
+    if (!tool.dialogs.shown.empty()) die("a message box came up: " + tool.dialogs.shown.front());
+
+    if (longWords > 0) {
+      std::string longFile = dir + "/long.dat";
+      {
+        std::ofstream out(longFile, std::ios::binary);
+        char line[16];
+        for (int i = 0; i < longWords; ++i) {
+          std::snprintf(line, sizeof line, "92%04X%04X\r\n", i & 0x3FE, i & 0xFFFF);
+          out << line;
+        }
+        out << "8F00000000\r\n";
+      }
+      tool.dialogs.file = longFile;
+      sent = tool.mw.link->framesSent;
+      double s = tool.run("PtoC0", [&] {
+        return tool.mw.link->busy == 0 && !uploads->fileOpen() &&
+               tool.mw.link->framesSent >= sent + static_cast<uint64_t>(longWords) + 1;
+      });
+      std::printf("upload of %d word lines: %.3f s, resident memory %ld KiB (after the 1,024-word upload %ld KiB)\n",
+                  longWords, s, residentKiB(), rssUpload);
+      std::filesystem::remove(longFile);
+    }
+  }
+  // The raw loop runs on the same line once the tool has let go of it.
+  dumpRaw = rawLoop(server.slavePath(), [](int i) {
+    return std::array<uint8_t, 7>{0x90, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF), 0, 0, 0, 0};
+  });
+  uploadRaw = rawLoop(server.slavePath(), [](int i) {
+    if (i == kWords - 1) return std::array<uint8_t, 7>{0x8F, 0, 0, 0, 0, 0, 0};
+    return std::array<uint8_t, 7>{0x92, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF), 0x12, 0x34, 0, 0};
+  });
+  server.stop();
+  std::filesystem::remove_all(dir);
+
+  row("dump (1,024 reads)", dumpTool, dumpRaw);
+  row("upload (1,023 lines + reset)", uploadTool, uploadRaw);
+  std::printf("resident memory: %ld KiB before, %ld KiB after the dump, %ld KiB after the upload\n", rssStart, rssDump,
+              rssUpload);
+  return 0;
+}

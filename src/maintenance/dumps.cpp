@@ -1,0 +1,96 @@
+#include "maintenance/dumps.h"
+
+#include <sys/stat.h>
+
+#include "maintenance/command_file.h"
+#include "maintenance/file_messages.h"
+#include "shell/toolkit/atomic_file.h"
+#include "shell/toolkit/control.h"
+#include "shell/toolkit/dialogs.h"
+
+namespace velnor {
+
+const std::array<Dumps::Kind, 4> Dumps::kKinds = {{
+    {"EEPGroup1", "EEPROM 1", "CtoP", "CtoPBar", "Copyfname2", "Trans_end_CtoP", 1, 0x90, false, 1024, 1023, 0x92},
+    {"EEPGroup3", "DSP EEPROM", "CDSPtoP", "CDSPtoBar", "CopyfnameDSP", "Trans_end_CDSPtoP", 6, 0x9D, false, 256, 256,
+     0x9E},
+    {"EEPGroup2", "EEPROM 2", "Button8", "CEEP2toPBar", "CopyfnameEEP2", "Trans_end_CEEP2toP", 7, 0x9B, false, 1024,
+     1023, 0x9C},
+    // The "send" set is put back into the DSP EEPROM: its lines carry the DSP EEPROM write class.
+    {"EEPGroupSend", "DSP (send)", "CDSPSendR", "CDSPSendBar", "CopyfnameSend", "Trans_end_CDSPSendR", 8, 0x9F, true,
+     256, 256, 0x9E},
+}};
+
+Dumps::Dumps(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+  words.fill(-1);
+  for (size_t i = 0; i < kKinds.size(); ++i) {
+    const Kind& k = kKinds[i];
+    auto& g = tk::groupOn(*ctx.pages.EEPSheet, k.group, k.caption);
+    buttons[i] = &g.add<tk::Button>(k.button, "Camera-->PC");
+    bars[i] = &g.add<tk::ProgressBar>(k.bar);
+    bars[i]->layout.newRow = false;
+    if (i == DSPSend) {
+      SendDef = &g.add<tk::CheckBox>("SendDef", "");
+      SendDef->layout.newRow = false;
+    }
+    panels[i] = &g.add<tk::Panel>(k.panel, "Copyfname");
+    panels[i]->layout.width = 300;  // room for a full path
+    auto which = static_cast<Which>(i);
+    buttons[i]->onClick = [this, which] { startDump(which); };
+    ctx.router.setReplyHandler(k.replyHandler, [this, which] { dumpReply(which); });
+  }
+}
+
+void Dumps::sendRead(Which w, int address) {
+  const Kind& k = kKinds[w];
+  if (k.registerRead) {
+    link_.send(k.readClass, static_cast<uint8_t>(address), SendDef->checked() ? 0x01 : 0x00, 0, 0, 2);
+  } else {
+    link_.send(k.readClass, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0, 0, 2);
+  }
+}
+
+void Dumps::startDump(Which w) {
+  if (!link_.Trans_chk()) return;
+  const Kind& k = kKinds[w];
+  session_.eepSubMode = k.subMode;
+  bars[w]->setPosition(0);
+  panels[w]->setCaption("");
+
+  tk::FileDialogSpec spec;
+  spec.defaultExt.clear();  // the name is taken as typed
+  auto path = dialogs_.saveFile(spec);
+  if (!path) return;
+  struct stat st {};
+  if (::stat(path->c_str(), &st) == 0 && !confirmOverwrite(dialogs_, *path)) return;
+
+  panels[w]->setCaption(*path);
+  words.fill(-1);
+  bars[w]->setRange(0, k.words);
+  bars[w]->setPosition(0);
+  sendRead(w, 0);
+}
+
+void Dumps::dumpReply(Which w) {
+  const Kind& k = kKinds[w];
+  int a = k.registerRead ? link_.R(1) : link_.R(1) << 8 | link_.R(2);
+  bars[w]->setPosition(a);
+  // A reply of another class (an error reply included) leaves the link busy: the dump stands
+  // until "Cancel". Its bytes are no word of this memory and never reach the table.
+  if (link_.R(0) != k.readClass) return;
+  if (a < static_cast<int>(words.size())) words[static_cast<size_t>(a)] = link_.R(3) << 8 | link_.R(4);
+  link_.clearBusy();
+  if (a < k.words - 1) {
+    sendRead(w, a + 1);
+    return;
+  }
+  writeDumpFile(w);
+}
+
+void Dumps::writeDumpFile(Which w) {
+  const Kind& k = kKinds[w];
+  std::string bytes = cmdfile::dumpFile(k.lineClass, words.data(), k.lines);
+  if (auto why = tk::writeFileAtomically(panels[w]->caption(), bytes)) showFileWriteError(dialogs_, *why);
+}
+
+}  // namespace velnor

@@ -1,0 +1,22 @@
+#include "maintenance/file_messages.h"
+
+#include "shell/toolkit/dialogs.h"
+
+namespace velnor {
+
+bool confirmOverwrite(tk::Dialogs& dialogs, const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return dialogs.message("Confirm", "Do you really want to over write " + name + "?", tk::Buttons::YesNo,
+                         tk::Icon::Question) == tk::Answer::Yes;
+}
+
+void showFileWriteError(tk::Dialogs& dialogs, const std::string& reason) {
+  dialogs.message(kFileErrCaption, kFileWriteErrorText, tk::Buttons::AbortRetryIgnore, tk::Icon::Error, reason);
+}
+
+void showFileReadError(tk::Dialogs& dialogs, const std::string& reason) {
+  dialogs.message(kFileErrCaption, kFileReadErrorText, tk::Buttons::AbortRetryIgnore, tk::Icon::Error, reason);
+}
+
+}  // namespace velnor

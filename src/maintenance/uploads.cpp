@@ -1,0 +1,232 @@
+#include "maintenance/uploads.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "maintenance/file_messages.h"
+#include "picture/system_options.h"
+#include "shell/toolkit/control.h"
+#include "shell/toolkit/dialogs.h"
+
+namespace velnor {
+namespace {
+
+constexpr uint8_t kEepromWrite = 0x92;
+
+tk::Panel& factoryPanel(tk::Form& form, tk::Control& page) {
+  if (auto* p = form.findAs<tk::Panel>("FPanel")) return *p;
+  return page.add<tk::Panel>("FPanel");
+}
+
+template <class T>
+T& findOrAdd(tk::Form& form, tk::Control& parent, const std::string& name) {
+  if (auto* c = form.findAs<T>(name)) return *c;
+  return parent.add<T>(name);
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+}  // namespace
+
+Uploads::Uploads(ModuleContext& ctx)
+    : modules_(ctx.modules), link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+  // "EEP": the button joins the "EEPROM 1" dump, whose bar and file panel it shares.
+  auto& eep = tk::groupOn(*ctx.pages.EEPSheet, "EEPGroup1", "EEPROM 1");
+  buttons[EEP] = &eep.add<tk::Button>("PtoC0", "PC-->Camera");
+  bars[EEP] = &findOrAdd<tk::ProgressBar>(ctx.form, eep, "CtoPBar");
+  panels[EEP] = &findOrAdd<tk::Panel>(ctx.form, eep, "Copyfname2");
+
+  auto& copy = tk::groupOn(*ctx.pages.ToolSheet, "CopyGroup", "COPY");
+  buttons[Tool] = &copy.add<tk::Button>("PtoC1", "PC-->CAMERA");
+  TSameName = &copy.add<tk::CheckBox>("TSameName", "Same File Name");
+  TSameName->layout.newRow = false;
+  bars[Tool] = &copy.add<tk::ProgressBar>("Ptoc1Bar");
+  panels[Tool] = &copy.add<tk::Panel>("copyfname3", "Copyfname");
+
+  auto& fac = tk::groupOn(factoryPanel(ctx.form, *ctx.pages.APCSheet), "GroupBox50", "EEPROM Copy");
+  buttons[Fac] = &fac.add<tk::Button>("FPtoC", "PC--->Camera");
+  FSameName = &fac.add<tk::CheckBox>("FSameName", "Same File Name");
+  FSameName->layout.newRow = false;
+  panels[Fac] = &fac.add<tk::Panel>("FFileName", "FFileName");
+  bars[Fac] = &fac.add<tk::ProgressBar>("FProgressBar");
+  FComplete = &fac.add<tk::Label>("FComplete", "Complete");
+  FComplete->layout.newRow = false;
+  FComplete->setVisible(false);
+  FLoad = &fac.add<tk::Button>("FLoad", "Load");
+  FClear = &fac.add<tk::Button>("FClear", "CLEAR");
+  FClear->layout.newRow = false;
+  panels[Tool]->layout.width = panels[Fac]->layout.width = 300;
+
+  buttons[EEP]->onClick = [this] { PtoC0Click(); };
+  buttons[Tool]->onClick = [this] { PtoC1Click(); };
+  buttons[Fac]->onClick = [this] { FPtoCClick(); };
+  FLoad->onClick = [this] { FLoadClick(); };
+  FClear->onClick = [this] { FClearClick(); };
+  ctx.router.setReplyHandler("Trans_end_PtoC", [this] { Trans_end_PtoC(); });
+  ctx.router.setReplyHandler("Trans_end_Tool3", [this] { Trans_end_Tool3(); });
+  ctx.router.setReplyHandler("Trans_end_APC_C", [this] { Trans_end_APC_C(); });
+}
+
+Uploads::~Uploads() { closeFile(); }
+
+void Uploads::closeFile() {
+  reader_.reset();
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+std::optional<std::string> Uploads::chooseFile(Which w) {
+  tk::CheckBox* same = w == Tool ? TSameName : w == Fac ? FSameName : nullptr;
+  if (same && same->checked()) {
+    if (!openFileName.empty()) return openFileName;
+    same->setChecked(false);  // nothing chosen yet to reuse
+  }
+  auto path = dialogs_.openFile(tk::FileDialogSpec{});
+  if (path) openFileName = *path;
+  return path;
+}
+
+void Uploads::startUpload(Which w) {
+  if (!link_.Trans_chk()) return;
+  if (w == EEP) session_.eepSubMode = 2;
+  if (w == Tool) session_.toolSubMode = 4;
+  if (w == Fac) session_.facUpload = 1;
+  bars[w]->setPosition(0);
+  panels[w]->setCaption("");
+  auto path = chooseFile(w);
+  if (!path) return;
+  panels[w]->setCaption(*path);
+  closeFile();
+  if (!openChecked(*path)) return;
+  bars[w]->setRange(0, barPosition(size_));
+  bars[w]->setPosition(0);
+  if (make_frec()) link_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
+}
+
+// Opens the file and reads it through once: every line up to the end or to the first empty one
+// must be a frame line. Only then is it kept open for sending, from its start.
+bool Uploads::openChecked(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    showFileReadError(dialogs_, reason(errno));
+    return false;
+  }
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fileno(f), &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    // A device or a pipe has no end to check up to and no size to show progress against.
+    std::fclose(f);
+    showFileReadError(dialogs_, "Not a regular file");
+    return false;
+  }
+  cmdfile::Check check;
+  if (!err) {
+    check = cmdfile::checkFile(f);
+    if (check.result == cmdfile::Check::Result::ReadError) err = check.error;
+  }
+  if (!err && check.result == cmdfile::Check::Result::Ok && std::fseek(f, 0, SEEK_SET) != 0) err = errno;
+  if (err) {
+    std::fclose(f);
+    showFileReadError(dialogs_, reason(err));
+    return false;
+  }
+  if (check.result == cmdfile::Check::Result::BadLine) {
+    std::fclose(f);
+    showBadLine(check.lineNumber, check.shown);
+    return false;
+  }
+  file_ = f;
+  reader_.emplace(f);
+  size_ = static_cast<uint64_t>(st.st_size);
+  barUnit_ = size_ > static_cast<uint64_t>(INT_MAX) ? size_ / static_cast<uint64_t>(INT_MAX) + 1 : 1;
+  return true;
+}
+
+void Uploads::showBadLine(uint64_t lineNumber, const std::string& shown) {
+  dialogs_.message(kFileErrCaption,
+                   "Line " + std::to_string(lineNumber) +
+                       " does not start with ten hexadecimal digits; nothing of this file was sent.\n" + shown,
+                   tk::Buttons::Ok, tk::Icon::Error);
+}
+
+int Uploads::barPosition(uint64_t bytes) const { return static_cast<int>(bytes / barUnit_); }
+
+bool Uploads::make_frec() {
+  if (!file_) return false;
+  std::string line;
+  switch (reader_->next(line)) {
+    case cmdfile::LineReader::Got::End:
+      closeFile();
+      return false;
+    case cmdfile::LineReader::Got::Error: {
+      // Closed before the box: its event loop may let the user start another upload.
+      std::string why = reason(reader_->error());
+      closeFile();
+      showFileReadError(dialogs_, why);
+      return false;
+    }
+    case cmdfile::LineReader::Got::Line:
+      break;
+  }
+  if (line.empty()) {  // an empty line ends the upload
+    closeFile();
+    return false;
+  }
+  auto f = cmdfile::frameOf(line);
+  if (!f) {
+    // The file changed on disk after it was checked: stop rather than send a stale frame.
+    uint64_t n = reader_->lineNumber();
+    std::string shown = cmdfile::shownLine(line, reader_->truncated());
+    closeFile();
+    showBadLine(n, shown);
+    return false;
+  }
+  frame = *f;
+  return true;
+}
+
+void Uploads::uploadReply(Which w) {
+  if (Link::isErrorReplyByte(link_.R(0))) {
+    link_.clearBusy();
+    closeFile();  // before the box, whose event loop may let the user start another upload
+    dialogs_.message("ERR", " Error ", tk::Buttons::AbortRetryIgnore, tk::Icon::Error);
+    return;
+  }
+  link_.clearBusy();
+  if (!make_frec()) return;
+  link_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
+  if (frame[0] == cmdfile::kResetClass) {
+    // The camera restarts; its answer, if any, is not waited for.
+    link_.clearBusy();
+    closeFile();
+    bars[w]->setPosition(0);
+    return;
+  }
+  bars[w]->setPosition(barPosition(reader_->position()));
+}
+
+void Uploads::FLoadClick() {
+  session_.facUpload = 0;
+  if (auto* options = modules_.find<SystemOptions>()) {
+    options->OtherRead();
+  } else {
+    link_.send(0x86, 0x00, 0, 0, 0, 1);
+  }
+}
+
+// Word 0x3FF of EEPROM 1 is the one word a dump never writes to its file.
+void Uploads::FClearClick() {
+  if (!link_.Trans_chk()) return;
+  session_.facUpload = 0;
+  link_.send(kEepromWrite, 0x03, 0xFF, 0x00, 0x00, 4);
+}
+
+}  // namespace velnor

@@ -1,0 +1,79 @@
+// The three "PC-->Camera" uploads: a command file is sent line by line, each line one command
+// frame and each waiting for the reply to the one before. The EEP page's button sits in the
+// "EEPROM 1" group, the Tool page's in "COPY", the factory panel's in "EEPROM Copy"; the last two
+// can reuse the file chosen before ("Same File Name"). The whole file is checked before its
+// first line goes out, so a damaged file never reaches the camera half-sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "maintenance/command_file.h"
+#include "shell/module.h"
+
+namespace tk {
+class Button;
+class CheckBox;
+class Label;
+class Panel;
+class ProgressBar;
+}  // namespace tk
+
+namespace velnor {
+
+class Uploads : public Module {
+ public:
+  explicit Uploads(ModuleContext& ctx);
+  ~Uploads() override;
+
+  enum Which { EEP, Tool, Fac };
+
+  void PtoC0Click() { startUpload(EEP); }
+  void PtoC1Click() { startUpload(Tool); }
+  void FPtoCClick() { startUpload(Fac); }
+  void Trans_end_PtoC() { uploadReply(EEP); }
+  void Trans_end_Tool3() { uploadReply(Tool); }
+  void Trans_end_APC_C() { uploadReply(Fac); }
+  void FLoadClick();
+  void FClearClick();
+
+  // Reads the next frame line into `frame`; true when a frame is ready to send. The end of the
+  // file, an empty line or a failure closes the file.
+  bool make_frec();
+  // Ends an upload where it stands (the camera reset that "CLEAR" sends ends one too).
+  void closeFile();
+  bool fileOpen() const { return file_ != nullptr; }
+
+  cmdfile::Frame5 frame{};
+  // The open dialog's last chosen file, shared by the three buttons.
+  std::string openFileName;
+
+  std::array<tk::Button*, 3> buttons{};
+  std::array<tk::ProgressBar*, 3> bars{};
+  std::array<tk::Panel*, 3> panels{};
+  tk::CheckBox *TSameName = nullptr, *FSameName = nullptr;
+  tk::Button *FLoad = nullptr, *FClear = nullptr;
+  tk::Label* FComplete = nullptr;
+
+ private:
+  void startUpload(Which w);
+  void uploadReply(Which w);
+  std::optional<std::string> chooseFile(Which w);
+  bool openChecked(const std::string& path);
+  void showBadLine(uint64_t lineNumber, const std::string& shown);
+  int barPosition(uint64_t bytes) const;
+
+  Modules& modules_;
+  Link& link_;
+  Session& session_;
+  tk::Dialogs& dialogs_;
+  std::FILE* file_ = nullptr;
+  std::optional<cmdfile::LineReader> reader_;
+  uint64_t size_ = 0;
+  uint64_t barUnit_ = 1;  // bytes per progress step, so that huge files fit the bar
+};
+
+}  // namespace velnor

@@ -1,0 +1,220 @@
+// Dumps of the page "EEP": the reads on the wire and the file bytes of each memory, the save
+// dialog and the overwrite question, the stand on a reply of another class, and files that
+// cannot be written (a full disk, a read-only folder, a folder that went away).
+#include <gtest/gtest.h>
+
+#include "files_support.h"
+
+using files_rig::FilesRig;
+using files_rig::Frame;
+using files_rig::frame;
+using files_rig::line;
+
+namespace {
+
+struct Memory {
+  const char* button;
+  const char* bar;
+  const char* panel;
+  int8_t subMode;
+  uint8_t readClass;
+  bool registerRead;
+  int words;
+  int lines;
+  uint8_t lineClass;
+};
+
+const Memory kEeprom1{"CtoP", "CtoPBar", "Copyfname2", 1, 0x90, false, 1024, 1023, 0x92};
+const Memory kMemories[] = {
+    kEeprom1,
+    {"CDSPtoP", "CDSPtoBar", "CopyfnameDSP", 6, 0x9D, false, 256, 256, 0x9E},
+    {"Button8", "CEEP2toPBar", "CopyfnameEEP2", 7, 0x9B, false, 1024, 1023, 0x9C},
+    {"CDSPSendR", "CDSPSendBar", "CopyfnameSend", 8, 0x9F, true, 256, 256, 0x9E},
+};
+
+Frame readOf(const Memory& m, int address, uint8_t sendDef = 0) {
+  if (m.registerRead) return frame(m.readClass, static_cast<uint8_t>(address), sendDef);
+  return frame(m.readClass, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF));
+}
+
+void fillCamera(camsim::Camera& cam) {
+  for (size_t a = 0; a < 1024; ++a) {
+    cam.mem.eeprom1[a] = static_cast<uint16_t>(0x1000 + a * 7);
+    cam.mem.eeprom2[a] = static_cast<uint16_t>(0xF000 - a * 5);
+  }
+  for (size_t a = 0; a < 256; ++a) {
+    cam.mem.dspEeprom[a] = static_cast<uint16_t>(0xA000 + a * 3);
+    cam.mem.dsp[a] = static_cast<uint16_t>(0x0500 + a * 11);
+  }
+}
+
+uint16_t wordOf(const camsim::Camera& cam, const Memory& m, int a) {
+  switch (m.readClass) {
+    case 0x90: return cam.mem.eeprom1[static_cast<size_t>(a)];
+    case 0x9B: return cam.mem.eeprom2[static_cast<size_t>(a)];
+    case 0x9D: return cam.mem.dspEeprom[static_cast<size_t>(a)];
+    default: return cam.mem.dsp[static_cast<size_t>(a)];  // the current "send" set
+  }
+}
+
+}  // namespace
+
+TEST(Dumps, EachMemoryIsReadWordByWordAndWrittenAsACommandFile) {
+  for (const Memory& m : kMemories) {
+    FilesRig r;
+    fillCamera(r.rig.cam);
+    std::string path = r.path(std::string(m.button) + ".dat");
+    r.rig.dialogs.files.push_back(path);
+    r.click(m.button);
+
+    auto sent = r.rig.take();
+    ASSERT_EQ(sent.size(), static_cast<size_t>(m.words)) << m.button;
+    EXPECT_EQ(sent.front(), readOf(m, 0)) << m.button;
+    EXPECT_EQ(sent[1], readOf(m, 1)) << m.button;
+    EXPECT_EQ(sent.back(), readOf(m, m.words - 1)) << m.button;
+
+    std::string expected;
+    for (int a = 0; a < m.lines; ++a) expected += line(m.lineClass, static_cast<uint16_t>(a), wordOf(r.rig.cam, m, a));
+    expected += "8F00000000\r\n";
+    std::string written = testfs::readAll(path);
+    EXPECT_EQ(written.size(), static_cast<size_t>(m.lines + 1) * 12) << m.button;
+    EXPECT_EQ(written, expected) << m.button;
+
+    EXPECT_EQ(r.value(m.panel), path);
+    EXPECT_EQ(r.value(m.bar), std::to_string(m.words - 1));
+    EXPECT_EQ(r.rig.get<tk::ProgressBar>(m.bar).max(), m.words);
+    EXPECT_EQ(r.session().eepSubMode, m.subMode);
+    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_TRUE(r.rig.dialogs.shown.empty());
+    EXPECT_EQ(testfs::countEntries(r.dir), 1) << "no temporary file stays behind";
+  }
+}
+
+TEST(Dumps, TheSendSetAsksForTheDefaultsWhileSendDefIsTicked) {
+  FilesRig r;
+  const Memory& send = kMemories[3];
+  r.rig.get<tk::CheckBox>("SendDef").userClick();
+  r.rig.dialogs.files.push_back(r.path("send.dat"));
+  r.rig.get<tk::Button>("CDSPSendR").userClick();
+  r.runUntilSent(10);
+  r.rig.get<tk::CheckBox>("SendDef").userClick();  // cleared halfway: the next reads ask for the current set
+  r.rig.settle(30000);
+  auto sent = r.rig.take();
+  ASSERT_EQ(sent.size(), 256u);
+  EXPECT_EQ(sent[0], readOf(send, 0, 0x01));
+  EXPECT_EQ(sent[9], readOf(send, 9, 0x01));
+  EXPECT_EQ(sent[11], readOf(send, 11, 0x00));
+  EXPECT_EQ(sent[255], readOf(send, 255, 0x00));
+  // The words are those the camera answered: its defaults first, then its current set.
+  std::string file = testfs::readAll(r.path("send.dat"));
+  EXPECT_EQ(file.substr(0, 12), line(0x9E, 0, 0x4000));
+  EXPECT_EQ(file.substr(255 * 12, 12), line(0x9E, 0xFF, r.rig.cam.mem.dsp[0xFF]));
+}
+
+TEST(Dumps, CancelledDialogOrNoToTheOverwriteQuestionSendsNothing) {
+  FilesRig r;
+  r.click("CtoP");  // the dialog is cancelled
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_EQ(r.session().eepSubMode, 1);
+  EXPECT_EQ(r.value("Copyfname2"), "");
+  EXPECT_EQ(r.value("CtoPBar"), "0");
+
+  std::string path = r.path("old.dat");
+  testfs::writeAll(path, "keep me");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.dialogs.answers.push_back(tk::Answer::No);
+  r.click("CtoP");
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_EQ(testfs::readAll(path), "keep me");
+  EXPECT_EQ(r.messages(), std::vector<std::string>{"Confirm|Do you really want to over write old.dat?"});
+  EXPECT_EQ(r.value("Copyfname2"), "");
+
+  r.rig.dialogs.files.push_back(path);
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);
+  r.click("CDSPtoP");
+  EXPECT_EQ(r.rig.take().size(), 256u);
+  EXPECT_EQ(testfs::readAll(path).size(), 3084u);
+}
+
+TEST(Dumps, AReplyOfAnotherClassHoldsTheDumpUntilCancel) {
+  FilesRig r;
+  std::string path = r.path("stall.dat");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.get<tk::Button>("CtoP").userClick();
+  r.runUntilSent(5);
+  size_t failing = r.rig.take().size();  // the next read received gets an error reply
+  r.rig.cam.inject(camsim::Fault::ErrorReply);
+  r.rig.settle(30000);
+  EXPECT_EQ(r.rig.take().size(), 1u);
+  EXPECT_EQ(r.link().busy, 1);
+  EXPECT_EQ(r.value("CtoPBar"), std::to_string(failing));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  r.rig.get<tk::Button>("CancelPush").userClick();
+  EXPECT_EQ(r.link().busy, 0);
+  r.rig.settle(5000);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// Dumps EEPROM 1 into `path`; returns the message boxes shown.
+std::vector<testing_rig::RecordingDialogs::Shown> dumpInto(FilesRig& r, const std::string& path) {
+  r.rig.dialogs.files.push_back(path);
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // if it asks about replacing
+  r.click("CtoP");
+  std::vector<testing_rig::RecordingDialogs::Shown> out;
+  for (auto& m : r.rig.dialogs.shown) {
+    if (m.caption != "Confirm") out.push_back(m);
+  }
+  return out;
+}
+
+void expectWriteError(const std::vector<testing_rig::RecordingDialogs::Shown>& shown, const std::string& reason) {
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "File.ERR");
+  EXPECT_EQ(shown[0].text, "File write Error occured");
+  EXPECT_EQ(shown[0].detail, reason);
+}
+
+}  // namespace
+
+TEST(Dumps, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  testfs::SmallDisk disk(64 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  FilesRig r;
+  std::string path = disk.dir() + "/eeprom1.dat";
+  testfs::writeAll(path, "the previous backup");
+  disk.fill();
+  int entries = testfs::countEntries(disk.dir());
+  expectWriteError(dumpInto(r, path), "No space left on device");
+  EXPECT_EQ(testfs::readAll(path), "the previous backup");
+  EXPECT_EQ(testfs::countEntries(disk.dir()), entries);
+  EXPECT_EQ(r.link().busy, 0);
+}
+
+TEST(Dumps, AReadOnlyOrVanishedFolderShowsTheWriteError) {
+  testfs::ReadOnlyDir ro;
+  if (!ro.ok()) GTEST_SKIP() << ro.why();
+  FilesRig r;
+  auto shown = dumpInto(r, ro.dir() + "/eeprom1.dat");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "File.ERR");
+  EXPECT_EQ(shown[0].text, "File write Error occured");
+  EXPECT_TRUE(shown[0].detail == "Read-only file system" || shown[0].detail == "Permission denied") << shown[0].detail;
+  EXPECT_EQ(testfs::countEntries(ro.dir()), 0);
+
+  // The folder is removed while the camera is being read.
+  FilesRig v;
+  std::string folder = v.path("gone");
+  std::filesystem::create_directory(folder);
+  v.rig.dialogs.files.push_back(folder + "/eeprom1.dat");
+  v.rig.get<tk::Button>("CtoP").userClick();
+  v.runUntilSent(3);
+  std::filesystem::remove(folder);
+  v.rig.settle(30000);
+  ASSERT_EQ(v.rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(v.rig.dialogs.shown[0].text, "File write Error occured");
+  EXPECT_EQ(v.rig.dialogs.shown[0].detail, "No such file or directory");
+  EXPECT_EQ(testfs::countEntries(v.dir), 0);
+}

@@ -1,0 +1,259 @@
+// Uploads from command files: the lines as frames on the wire, the reset line that is not
+// waited for, files refused before anything is sent, read failures, an error reply halfway,
+// "Same File Name", the factory panel's upload flag, and dump-then-upload into a second camera.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "files_support.h"
+
+using files_rig::FilesRig;
+using files_rig::Frame;
+using files_rig::frame;
+using files_rig::line;
+
+namespace {
+
+std::string eeprom1File(uint16_t base) {
+  std::string f;
+  for (int a = 0; a < 1023; ++a) f += line(0x92, static_cast<uint16_t>(a), static_cast<uint16_t>(base + a));
+  return f + "8F00000000\r\n";
+}
+
+}  // namespace
+
+TEST(Uploads, AnEeprom1FileIsSentLineByLineAndTheResetIsNotAwaited) {
+  FilesRig r;
+  std::string path = r.path("e1.dat");
+  testfs::writeAll(path, eeprom1File(0x2000));
+  r.rig.dialogs.files.push_back(path);
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  EXPECT_EQ(r.session().eepSubMode, 2);
+  EXPECT_EQ(r.rig.get<tk::ProgressBar>("CtoPBar").max(), 12288);
+  r.runUntilSent(1024);
+  // The reset is on the line and the link is free before any answer to it has come.
+  auto sent = r.rig.take();
+  ASSERT_EQ(sent.size(), 1024u);
+  EXPECT_EQ(sent[0], frame(0x92, 0x00, 0x00, 0x20, 0x00));
+  EXPECT_EQ(sent[1022], frame(0x92, 0x03, 0xFE, 0x23, 0xFE));
+  EXPECT_EQ(sent[1023], frame(0x8F, 0x00));
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
+  EXPECT_EQ(r.value("CtoPBar"), "0");
+  EXPECT_FALSE(r.uploads().fileOpen());
+  r.rig.settle(5000);
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_EQ(r.rig.cam.mem.eeprom1[0x3FE], 0x23FE);
+  EXPECT_EQ(r.value("Copyfname2"), path);
+  EXPECT_EQ(r.session().eepSubMode, 2);
+}
+
+TEST(Uploads, LinesAreReadByTheDigitRuleWhateverTheirEnding) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<Frame> frames;
+  };
+  const Case cases[] = {
+      {"lower case", "92003f1a2b\r\n", {frame(0x92, 0x00, 0x3F, 0x1A, 0x2B)}},
+      {"LF endings", "9200100055\n9200110066\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}},
+      {"digits past the tenth", "920010005577\r\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
+      {"no final line feed keeps the last digit", "9200100055\r\n9203000011",
+       {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x03, 0x00, 0x00, 0x11)}},
+      {"an empty line ends the upload", "9200100055\n\n9200110066\nrubbish\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
+      {"an empty CR LF line too", "9200100055\r\n\r\n9200110066\r\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
+      {"the reset line is the last one sent", "9200100055\r\n8F00000000\r\n9200110066\r\n",
+       {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x8F, 0x00)}},
+      {"an empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    FilesRig r;
+    std::string path = r.path("f.dat");
+    testfs::writeAll(path, c.content);
+    r.rig.dialogs.files.push_back(path);
+    r.click("PtoC0");
+    EXPECT_EQ(r.rig.take(), c.frames) << c.what;
+    EXPECT_TRUE(r.rig.dialogs.shown.empty()) << c.what;
+    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_FALSE(r.uploads().fileOpen()) << c.what;
+  }
+}
+
+TEST(Uploads, AFileWithALineThatIsNoFrameIsRefusedWhole) {
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const std::string good = "9200100055\r\n";
+  const Case cases[] = {
+      {"92001000\r\n", "Line 1 does not start with ten hexadecimal digits; nothing of this file was sent.\n92001000"},
+      {good + "9203\r\n", "Line 2 does not start with ten hexadecimal digits; nothing of this file was sent.\n9203"},
+      {good + good + "X200100055\r\n" + good,
+       "Line 3 does not start with ten hexadecimal digits; nothing of this file was sent.\nX200100055"},
+      {"92 0012 5A0F\r\n", "Line 1 does not start with ten hexadecimal digits; nothing of this file was sent.\n92 0012 5A0F"},
+      {good + "\t9200100055", "Line 2 does not start with ten hexadecimal digits; nothing of this file was sent.\n 9200100055"},
+      {good + "9200" + std::string(100000, 'Z') + "\n",
+       "Line 2 does not start with ten hexadecimal digits; nothing of this file was sent.\n9200" + std::string(60, 'Z') +
+           "..."},
+  };
+  for (const Case& c : cases) {
+    FilesRig r("Tool");
+    std::string path = r.path("bad.dat");
+    testfs::writeAll(path, c.content);
+    r.rig.dialogs.files.push_back(path);
+    r.click("PtoC1");
+    EXPECT_TRUE(r.rig.take().empty()) << c.message;
+    ASSERT_EQ(r.rig.dialogs.shown.size(), 1u) << c.message;
+    EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
+    EXPECT_EQ(r.rig.dialogs.shown[0].text, c.message);
+    EXPECT_FALSE(r.uploads().fileOpen());
+    EXPECT_EQ(r.link().busy, 0);
+  }
+}
+
+TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
+  FilesRig r;
+  std::string folder = r.path("folder.dat");
+  std::filesystem::create_directory(folder);
+  const std::pair<std::string, std::string> cases[] = {
+      {r.path("missing.dat"), "No such file or directory"},
+      {folder, "Is a directory"},
+      {"/dev/zero", "Not a regular file"},
+  };
+  for (auto& [path, reason] : cases) {
+    r.rig.dialogs.shown.clear();
+    r.rig.dialogs.files.push_back(path);
+    r.click("PtoC0");
+    EXPECT_TRUE(r.rig.take().empty()) << path;
+    ASSERT_EQ(r.rig.dialogs.shown.size(), 1u) << path;
+    EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
+    EXPECT_EQ(r.rig.dialogs.shown[0].text, "File read Error occured");
+    EXPECT_EQ(r.rig.dialogs.shown[0].detail, reason);
+  }
+}
+
+TEST(Uploads, AnErrorReplyEndsTheUploadWithTheLinkFree) {
+  FilesRig r;
+  std::string path = r.path("e1.dat");
+  testfs::writeAll(path, eeprom1File(0));
+  r.rig.dialogs.files.push_back(path);
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  r.runUntilSent(3);
+  r.rig.take();
+  r.rig.cam.inject(camsim::Fault::ErrorReply);  // the next line received gets an error reply
+  r.rig.settle(30000);
+  EXPECT_EQ(r.rig.take().size(), 1u);
+  EXPECT_EQ(r.messages(), std::vector<std::string>{"ERR| Error "});
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_FALSE(r.uploads().fileOpen());
+}
+
+TEST(Uploads, SameFileNameReusesTheLastChosenFileOrAsksWhenThereIsNone) {
+  FilesRig r("Tool");
+  std::string path = r.path("one.dat");
+  testfs::writeAll(path, "9200100055\r\n");
+  r.rig.get<tk::CheckBox>("TSameName").userClick();
+  r.rig.dialogs.files.push_back(path);
+  r.click("PtoC1");  // nothing held yet: the tick goes and the dialog is shown
+  EXPECT_EQ(r.value("TSameName"), "0");
+  EXPECT_TRUE(r.rig.dialogs.files.empty());
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55)});
+  EXPECT_EQ(r.session().toolSubMode, 4);
+
+  r.rig.get<tk::CheckBox>("TSameName").userClick();
+  r.click("PtoC1");  // no dialog: the same file again
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55)});
+  EXPECT_EQ(r.value("copyfname3"), path);
+
+  // The factory panel shares the remembered name.
+  r.rig.page("Fac");
+  r.rig.forget();
+  r.rig.get<tk::CheckBox>("FSameName").userClick();
+  r.click("FPtoC");
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55)});
+  EXPECT_EQ(r.value("FFileName"), path);
+}
+
+TEST(Uploads, TheFactoryUploadFlagRoutesRepliesUntilLoadOrClear) {
+  FilesRig r("Fac");
+  std::string path = r.path("two.dat");
+  testfs::writeAll(path, "9200100055\r\n9200110066\r\n");
+  r.rig.dialogs.files.push_back(path);
+  r.click("FPtoC");
+  EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}));
+  EXPECT_EQ(r.session().facUpload, 1);
+  EXPECT_EQ(r.rig.mw->router->routeName(), "Trans_end_APC_C");
+
+  r.click("FLoad");
+  EXPECT_EQ(r.session().facUpload, 0);
+  EXPECT_EQ(r.rig.take().front(), frame(0x86, 0x00));
+
+  r.session().facUpload = 1;
+  r.link().busy = 1;
+  r.click("FClear", 10);  // refused while a command is outstanding
+  EXPECT_EQ(r.session().facUpload, 1);
+  r.link().clearBusy();
+  r.rig.get<tk::Button>("FClear").userClick();
+  EXPECT_EQ(r.session().facUpload, 0);
+  r.rig.settle();
+  EXPECT_EQ(r.rig.take().front(), frame(0x92, 0x03, 0xFF, 0x00, 0x00));
+}
+
+TEST(Uploads, ADumpUploadedIntoAnotherCameraMakesItsMemoryEqual) {
+  struct Case {
+    const char* button;
+    bool sendDefaults;
+  };
+  const Case cases[] = {{"CtoP", false}, {"Button8", false}, {"CDSPtoP", false}, {"CDSPSendR", false}, {"CDSPSendR", true}};
+  for (const Case& c : cases) {
+    FilesRig from;
+    FilesRig to;
+    for (size_t a = 0; a < 1024; ++a) {
+      from.rig.cam.mem.eeprom1[a] = static_cast<uint16_t>(a * 31 + 1);
+      from.rig.cam.mem.eeprom2[a] = static_cast<uint16_t>(a * 17 + 2);
+    }
+    for (size_t a = 0; a < 256; ++a) {
+      from.rig.cam.mem.dspEeprom[a] = static_cast<uint16_t>(a * 13 + 3);
+      from.rig.cam.mem.dsp[a] = static_cast<uint16_t>(a * 11 + 4);
+    }
+    if (c.sendDefaults) from.rig.get<tk::CheckBox>("SendDef").userClick();
+    std::string path = from.path("backup.dat");
+    from.rig.dialogs.files.push_back(path);
+    from.click(c.button);
+    to.rig.dialogs.files.push_back(path);
+    to.click("PtoC0");
+
+    const auto& a = from.rig.cam.mem;
+    const auto& b = to.rig.cam.mem;
+    std::string what = std::string(c.button) + (c.sendDefaults ? " defaults" : "");
+    if (std::string(c.button) == "CtoP") {
+      EXPECT_TRUE(std::equal(a.eeprom1.begin(), a.eeprom1.end() - 1, b.eeprom1.begin())) << what;
+    } else if (std::string(c.button) == "Button8") {
+      EXPECT_TRUE(std::equal(a.eeprom2.begin(), a.eeprom2.end() - 1, b.eeprom2.begin())) << what;
+    } else if (std::string(c.button) == "CDSPtoP") {
+      EXPECT_EQ(b.dspEeprom, a.dspEeprom) << what;
+    } else {
+      // The "send" set is written into the DSP EEPROM.
+      camsim::DumpSim defaults;
+      EXPECT_TRUE(c.sendDefaults ? b.dspEeprom == defaults.defaults : b.dspEeprom == a.dsp) << what;
+    }
+    EXPECT_EQ(to.rig.cam.commands.back(), frame(0x8F, 0x00)) << what;
+  }
+}
+
+TEST(Uploads, AHugeFileIsReadAsAStreamAndCostsNoMemoryOfItsSize) {
+  FilesRig r;
+  std::string path = r.path("huge.dat");
+  testfs::writeAll(path, "9200100055\r\n9200110066");
+  // The second line runs on for 128 MiB (a sparse tail of zero bytes): ten digits, then no
+  // more digits, and no line feed.
+  std::filesystem::resize_file(path, uint64_t{128} << 20);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  r.rig.dialogs.files.push_back(path);
+  r.click("PtoC0");
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}));
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";  // far below the file's size
+}
