@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "maintenance/file_messages.h"
+#include "picture/factory_page.h"
 #include "picture/system_options.h"
 #include "shell/toolkit/control.h"
 #include "shell/toolkit/dialogs.h"
@@ -68,6 +69,8 @@ Uploads::Uploads(ModuleContext& ctx)
   ctx.router.setReplyHandler("Trans_end_PtoC", [this] { Trans_end_PtoC(); });
   ctx.router.setReplyHandler("Trans_end_Tool3", [this] { Trans_end_Tool3(); });
   ctx.router.setReplyHandler("Trans_end_APC_C", [this] { Trans_end_APC_C(); });
+  // The camera reset after "CLEAR" ends an upload left open by "Cancel".
+  if (auto* fac = modules_.find<FactoryPage>()) fac->finishUpload = [this] { closeFile(); };
 }
 
 Uploads::~Uploads() { closeFile(); }

@@ -76,7 +76,8 @@ TEST(DefectAuto, RunStoresEachDefectInTurnUntilTheNoiseFloorAndReportsTheCount) 
   EXPECT_EQ(eep[0xC8], 0);
   EXPECT_EQ(r.value("KAH") + r.value("KAV") + r.value("KAON"), "012300451");
   EXPECT_EQ(r.value("KDH") + r.value("KDV") + r.value("KDON"), "03FE00021");
-  EXPECT_EQ(r.value("KEH") + r.value("KEON"), "0");
+  // A slot the run did not reach keeps what entering the page read from the camera.
+  EXPECT_EQ(r.value("KEH") + r.value("KEON"), "00000");
 }
 
 // Each pass waits a second after the previous slot was written.

@@ -257,3 +257,26 @@ TEST(Uploads, AHugeFileIsReadAsAStreamAndCostsNoMemoryOfItsSize) {
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";  // far below the file's size
 }
+
+TEST(Uploads, ClearOnTheFactoryPanelEndsAnUploadThatCancelLeftOpen) {
+  FilesRig r("EEP");
+  std::string path = r.path("e1.dat");
+  testfs::writeAll(path, eeprom1File(0));
+  r.rig.dialogs.files.push_back(path);
+  r.rig.cam.silent = true;  // the first line gets no answer: the upload waits
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  r.rig.settle(50);
+  r.rig.cam.silent = false;
+  r.rig.get<tk::Button>("CancelPush").userClick();
+  r.rig.connect();  // the page read on reconnecting takes the EEP page back from the upload
+  ASSERT_TRUE(r.uploads().fileOpen());
+  r.rig.page("Fac");
+  r.rig.forget();
+  r.rig.get<tk::Button>("FClear").userClick();
+  r.rig.settle();
+  auto sent = r.rig.take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], frame(0x92, 0x03, 0xFF, 0x00, 0x00));
+  EXPECT_EQ(sent[1], frame(0x8F, 0x00));
+  EXPECT_FALSE(r.uploads().fileOpen());
+}
