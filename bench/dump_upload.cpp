@@ -35,9 +35,9 @@
 #include "qt/qt_scheduler.h"
 #include "qt/qt_serial_port.h"
 #include "shell/main_window.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
-#include "shell/toolkit/screen.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
 #include "link/link.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/screen.h"
+#include "toolkit/control.h"
+#include "toolkit/screen.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "camsim/camera.h"
 #include "link/serial_port.h"
-#include "shell/toolkit/scheduler.h"
+#include "toolkit/scheduler.h"
 
 namespace camsim {
 

@@ -17,8 +17,8 @@
 
 #include "link/frame.h"
 #include "link/link.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/screen.h"
+#include "toolkit/control.h"
+#include "toolkit/screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 using namespace velnor::text;
 

@@ -10,8 +10,8 @@
 #include "automation/control_values.h"
 #include "automation/script.h"
 #include "link/serial_port.h"
-#include "shell/toolkit/screen.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
 
 namespace velnor::automation {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/toolkit/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace velnor::automation {
 

@@ -1,6 +1,6 @@
 #include "automation/virtual_pump.h"
 
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/virtual_clock.h"
 
 namespace velnor::automation {
 

@@ -2,10 +2,10 @@
 #include <filesystem>
 
 #include "lens_motion/af_tracking.h"
-#include "shell/toolkit/atomic_file.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
-#include "shell/value_text.h"
+#include "toolkit/atomic_file.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

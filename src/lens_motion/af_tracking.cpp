@@ -1,7 +1,7 @@
 #include "lens_motion/af_tracking.h"
 
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

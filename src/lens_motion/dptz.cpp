@@ -1,7 +1,7 @@
 // The digital window on "Len" and its magnification controls on "EEP".
 #include "lens_motion/dptz.h"
 
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -1,8 +1,8 @@
 // The DSP registers behind the digital window on "EEP": eleven edits, one register each, and
 // the read chain that refreshes them after "Read" or a confirmed magnification write.
-#include "shell/typed_entry.h"
+#include "toolkit/typed_entry.h"
 #include "lens_motion/dptz.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "link/reply_table.h"
-#include "shell/module.h"
-#include "shell/toolkit/control.h"
+#include "link/module.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 

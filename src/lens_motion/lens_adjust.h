@@ -5,7 +5,7 @@
 // in hex whose spin button counts the wrong way round on purpose: down raises it.
 #pragma once
 
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "lens_motion/lens.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

@@ -2,7 +2,7 @@
 // copy of a setting, so one reply updates "Len", "EASY", "Fac" and "EASY2" alike.
 #include "lens_motion/dptz.h"
 #include "lens_motion/lens.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lens_motion/motion_grid.h"
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "picture/area_map.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

@@ -3,8 +3,8 @@
 // phase flag. A tick that finds its page no longer shown ends the test.
 #pragma once
 
-#include "shell/module.h"
-#include "shell/toolkit/control.h"
+#include "link/module.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include "link/connection.h"
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

@@ -1,6 +1,6 @@
 #include "link/frame.h"
 
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "link/frame.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
-#include "shell/toolkit/screen.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

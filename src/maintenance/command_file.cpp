@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 namespace velnor::cmdfile {
 

@@ -1,7 +1,7 @@
 #include "maintenance/defect_auto.h"
 
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "link/reply_table.h"
 #include "maintenance/defect_auto.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

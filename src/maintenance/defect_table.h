@@ -10,7 +10,7 @@
 
 #include "link/reply_table.h"
 #include "maintenance/defect_auto.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

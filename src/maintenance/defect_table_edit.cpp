@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "maintenance/defect_table.h"
-#include "shell/toolkit/control.h"
-#include "shell/typed_entry.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/typed_entry.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "maintenance/command_file.h"
 #include "maintenance/file_messages.h"
-#include "shell/toolkit/atomic_file.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
+#include "toolkit/atomic_file.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
 
 namespace velnor {
 

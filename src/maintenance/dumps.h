@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

@@ -1,6 +1,6 @@
 #include "maintenance/file_messages.h"
 
-#include "shell/toolkit/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace velnor {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "link/link.h"
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor::regs {
 

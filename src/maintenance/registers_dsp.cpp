@@ -2,7 +2,7 @@
 
 #include "maintenance/register_names.h"
 #include "maintenance/register_word.h"
-#include "shell/typed_entry.h"
+#include "toolkit/typed_entry.h"
 
 namespace velnor {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/module.h"
-#include "shell/toolkit/control.h"
+#include "link/module.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 

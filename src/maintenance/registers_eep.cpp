@@ -2,9 +2,9 @@
 
 #include "maintenance/register_names.h"
 #include "maintenance/register_word.h"
-#include "shell/camera_status.h"
-#include "shell/typed_entry.h"
-#include "shell/value_text.h"
+#include "maintenance/camera_status.h"
+#include "toolkit/typed_entry.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -4,8 +4,8 @@
 #include "maintenance/defect_auto.h"
 #include "maintenance/white_clip.h"
 #include "picture/day_night.h"
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -9,8 +9,8 @@
 #include "maintenance/file_messages.h"
 #include "picture/factory_page.h"
 #include "picture/system_options.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/dialogs.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
 
 namespace velnor {
 namespace {

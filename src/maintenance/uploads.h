@@ -12,7 +12,7 @@
 #include <string>
 
 #include "maintenance/command_file.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

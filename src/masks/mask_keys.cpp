@@ -1,6 +1,6 @@
 #include "masks/mask_keys.h"
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "masks/masks.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class RadioGroup;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

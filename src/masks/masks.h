@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class RadioGroup;

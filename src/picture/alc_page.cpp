@@ -1,11 +1,11 @@
-#include "shell/typed_entry.h"
+#include "toolkit/typed_entry.h"
 #include "picture/alc_page.h"
 
 #include <string>
 
 #include "picture/exposure.h"
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

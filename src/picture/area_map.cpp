@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor::area_map {
 

@@ -9,7 +9,7 @@
 
 #include "link/reply_table.h"
 #include "picture/area_map.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class TrackBar;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "picture/colour.h"
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

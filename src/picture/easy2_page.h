@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/reply_table.h"
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace velnor {
 

@@ -5,8 +5,8 @@
 #include "masks/masks.h"
 #include "picture/exposure.h"
 #include "picture/system_options.h"
-#include "shell/camera_status.h"
-#include "shell/toolkit/control.h"
+#include "maintenance/camera_status.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

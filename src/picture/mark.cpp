@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

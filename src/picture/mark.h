@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/module.h"
+#include "link/module.h"
 
 namespace tk {
 class Button;

@@ -1,8 +1,8 @@
 // The write handlers of the system picture options.
-#include "shell/typed_entry.h"
+#include "toolkit/typed_entry.h"
 #include "picture/system_options.h"
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

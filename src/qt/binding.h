@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor::qt {
 

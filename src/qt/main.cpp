@@ -27,8 +27,8 @@
 #include "qt/qt_serial_port.h"
 #include "qt/view.h"
 #include "shell/app.h"
-#include "shell/toolkit/screen.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
 
 namespace {
 

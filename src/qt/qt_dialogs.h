@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "shell/toolkit/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace velnor::qt {
 

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "shell/toolkit/scheduler.h"
+#include "toolkit/scheduler.h"
 
 namespace velnor::qt {
 

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor::qt {
 

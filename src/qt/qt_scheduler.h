@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "shell/toolkit/scheduler.h"
+#include "toolkit/scheduler.h"
 
 class QTimer;
 

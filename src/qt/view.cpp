@@ -6,7 +6,7 @@
 #include "qt/binding.h"
 #include "qt/form_view.h"
 #include "shell/app.h"
-#include "shell/toolkit/screen.h"
+#include "toolkit/screen.h"
 
 namespace velnor::qt {
 

@@ -9,7 +9,7 @@
 #include "link/serial_port.h"
 #include "shell/levels.h"
 #include "shell/main_window.h"
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 class Dialogs;

@@ -10,10 +10,10 @@
 #include "picture/exposure.h"
 #include "picture/mark.h"
 #include "picture/system_options.h"
-#include "shell/camera_status.h"
+#include "maintenance/camera_status.h"
 #include "shell/home_page.h"
 #include "shell/push_switch.h"
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

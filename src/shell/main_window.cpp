@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
-#include "shell/toolkit/dialogs.h"
-#include "shell/toolkit/scheduler.h"
-#include "shell/toolkit/screen.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/scheduler.h"
+#include "toolkit/screen.h"
 
 namespace velnor {
 namespace {

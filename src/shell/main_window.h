@@ -9,9 +9,9 @@
 #include "link/router.h"
 #include "link/session.h"
 #include "shell/levels.h"
-#include "shell/module.h"
-#include "shell/pages.h"
-#include "shell/toolkit/control.h"
+#include "link/module.h"
+#include "link/pages.h"
+#include "toolkit/control.h"
 
 namespace tk {
 class Dialogs;

@@ -1,4 +1,4 @@
-#include "shell/module.h"
+#include "link/module.h"
 
 #include "lens_motion/motion.h"
 #include "lens_motion/motion_grid.h"
@@ -14,7 +14,7 @@
 #include "picture/easy2_page.h"
 #include "picture/mark.h"
 #include "picture/system_options.h"
-#include "shell/camera_status.h"
+#include "maintenance/camera_status.h"
 #include "shell/home_page.h"
 #include "shell/push_switch.h"
 #include "lens_motion/dptz.h"

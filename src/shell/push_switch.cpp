@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "shell/camera_status.h"
-#include "shell/toolkit/control.h"
+#include "maintenance/camera_status.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/control.h"
+#include "toolkit/virtual_clock.h"
 
 using velnor::automation::controlProperty;
 using velnor::automation::controlValue;

@@ -13,8 +13,8 @@
 #include "camsim/faithful.h"
 #include "camsim/loopback_port.h"
 #include "shell/app.h"
-#include "shell/toolkit/screen.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
 
 namespace testing_rig {
 

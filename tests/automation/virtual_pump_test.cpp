@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/virtual_clock.h"
 
 TEST(VirtualPump, WaitsFromOneDueEntryToTheNextAndNeverPastTheLimit) {
   tk::VirtualClock clock;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lens_support.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 using namespace lens_testing;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "motion_support.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 using motion_rig::Frame;
 using motion_rig::MotionRig;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/register_names.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 #include "registers_support.h"
 
 using namespace regs_testing;

@@ -7,7 +7,7 @@
 
 #include "camsim/sim_ram.h"
 #include "maintenance/ram_monitor.h"
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 #include "support/rig.h"
 
 using camsim::Frame;

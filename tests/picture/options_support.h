@@ -14,7 +14,7 @@
 #include "picture/colour.h"
 #include "picture/mark.h"
 #include "picture/system_options.h"
-#include "shell/camera_status.h"
+#include "maintenance/camera_status.h"
 #include "shell/push_switch.h"
 #include "support/rig.h"
 

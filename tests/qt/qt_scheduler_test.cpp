@@ -2,7 +2,7 @@
 
 #include "qt/qt_pump.h"
 #include "qt/qt_scheduler.h"
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "qt/container_bindings.h"
 #include "qt/form_view.h"
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/control.h"
+#include "toolkit/virtual_clock.h"
 
 namespace {
 

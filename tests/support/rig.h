@@ -10,9 +10,9 @@
 #include "camsim/faithful.h"
 #include "camsim/loopback_port.h"
 #include "shell/main_window.h"
-#include "shell/toolkit/dialogs.h"
-#include "shell/toolkit/screen.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
 
 namespace testing_rig {
 

@@ -1,9 +1,9 @@
-#include "shell/camera_status.h"
+#include "maintenance/camera_status.h"
 
 #include <iterator>
 
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {

@@ -1,6 +1,6 @@
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/virtual_clock.h"
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace tk {
 

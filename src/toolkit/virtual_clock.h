@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "shell/toolkit/scheduler.h"
+#include "toolkit/scheduler.h"
 
 namespace tk {
 

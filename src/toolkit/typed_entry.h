@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "shell/toolkit/control.h"
-#include "shell/value_text.h"
+#include "toolkit/control.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 

@@ -10,7 +10,7 @@
 #include "link/link.h"
 #include "link/router.h"
 #include "link/session.h"
-#include "shell/pages.h"
+#include "link/pages.h"
 
 namespace tk {
 class Form;

@@ -1,9 +1,9 @@
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "shell/toolkit/scheduler.h"
+#include "toolkit/scheduler.h"
 
 namespace tk {
 

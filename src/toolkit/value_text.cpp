@@ -1,4 +1,4 @@
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 #include <cstring>
 

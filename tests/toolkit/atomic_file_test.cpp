@@ -1,4 +1,4 @@
-#include "shell/toolkit/atomic_file.h"
+#include "toolkit/atomic_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/value_text.h"
+#include "toolkit/value_text.h"
 
 using namespace velnor::text;
 

@@ -1,6 +1,6 @@
-#include "shell/pages.h"
+#include "link/pages.h"
 
-#include "shell/toolkit/control.h"
+#include "toolkit/control.h"
 
 namespace velnor {
 

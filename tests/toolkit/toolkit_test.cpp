@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/toolkit/control.h"
-#include "shell/toolkit/virtual_clock.h"
+#include "toolkit/control.h"
+#include "toolkit/virtual_clock.h"
 
 namespace {
 struct Counted {
