@@ -8,6 +8,7 @@
 namespace velnor {
 namespace {
 
+constexpr uint8_t kDspRead = 0x94;
 constexpr uint8_t kDspEepromWrite = 0x97;
 constexpr int kTopPosition = 16;
 constexpr uint8_t kClipBottom = 0xC0, kClipTop = 0xFF;
@@ -25,6 +26,7 @@ uint8_t WhiteClip::clipLevel(int position) {
 }
 
 WhiteClip::WhiteClip(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session) {
+  ctx.connection.startupResets.push_back([this] { whiteClipHighKnown = false; });
   auto& clip = tk::groupOn(*ctx.pages.ToolSheet, "GroupBox45", "White Clip");
   WCLIPBar = &clip.add<tk::TrackBar>("WCLIPBar", 0, kTopPosition);
   WCLIPBar->layout.label = "MIN";
@@ -74,6 +76,12 @@ void WhiteClip::WCLIPTimerTimer() {
   if (!link_.Trans_chk()) return;
   if (WCLIP->text().size() != 2) return;
   session_.toolSubMode = 0;
+  if (!whiteClipHighKnown) {
+    // The page's reads stopped before the register: read it (the page chain follows, and the
+    // slider then shows the camera's level) rather than write a high byte never seen.
+    link_.send(kDspRead, kWhiteClipRegister, 0, 0, 0, 1);
+    return;
+  }
   link_.send(kDspEepromWrite, kWhiteClipRegister, whiteClipHigh, clipLevel(WCLIPBar->position()), 0, 3);
 }
 
@@ -105,6 +113,7 @@ void WhiteClip::ToolDSPSet() {
     return;
   }
   whiteClipHigh = link_.R(2);
+  whiteClipHighKnown = true;
   uint8_t level = link_.R(3);
   int position = level == kClipTop ? kTopPosition : level <= kClipBottom ? 0 : (level - kClipBottom) / 4;
   WCLIPBar->setPosition(position);

@@ -34,7 +34,10 @@ class WhiteClip : public Module {
   void ToolDSPSet();
 
   // The camera's high byte of register 0x34: the tool does not use it, only writes it back.
+  // Until the register has been read on this connection the byte is unknown, and a slider
+  // write would overwrite it (and its stored copy) with 00; the slider then reads it first.
   uint8_t whiteClipHigh = 0x00;
+  bool whiteClipHighKnown = false;
 
   tk::TrackBar* WCLIPBar;
   tk::Edit *WCLIP, *burst_level_hi, *burst_level_lo;
