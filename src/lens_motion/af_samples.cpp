@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "lens_motion/af_tracking.h"
+#include "maintenance/file_messages.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
@@ -56,17 +57,12 @@ void AfTracking::AFT_FileClick() {
   std::optional<std::string> path = dialogs_.saveFile(tk::FileDialogSpec{"", "", ""});
   if (!path) return;
   std::error_code ec;
-  if (std::filesystem::exists(*path, ec)) {
-    std::string name = std::filesystem::path(*path).filename().string();
-    tk::Answer a = dialogs_.message("Confirm", "Do you really want to over write " + name + "?", tk::Buttons::YesNo,
-                                    tk::Icon::Question);
-    if (a != tk::Answer::Yes) return;
-  }
+  if (std::filesystem::exists(*path, ec) && !confirmOverwrite(dialogs_, *path)) return;
   AFTFName->setCaption(*path);
   // Written whole or not at all: a full disk or a locked folder leaves a file already there
   // exactly as it was.
   if (auto reason = tk::writeFileAtomically(*path, table_.fileText())) {
-    dialogs_.message("File.ERR", "File write Error occured", tk::Buttons::Ok, tk::Icon::Error, *reason);
+    showFileWriteError(dialogs_, *reason);
   }
 }
 
