@@ -50,22 +50,19 @@ ToolPage::ToolPage(ModuleContext& ctx)
   // The day/night words in the chain's order: each answer decoded, then the next word read.
   struct Word {
     uint16_t address;
-    void (DayNight::*decode)();
+    std::function<void()> decode;
     std::function<void()> next;
   };
   const Word words[] = {
-      {DayNight::kRedUpper, &DayNight::IrRedUpSet, [this] { dayNight_.IrRedLowRead(); }},
-      {DayNight::kRedLower, &DayNight::IrRedLowSet, [this] { dayNight_.IrBlueUpRead(); }},
-      {DayNight::kBlueUpper, &DayNight::IrBlueUpSet, [this] { dayNight_.IrBlueLowRead(); }},
-      {DayNight::kBlueLower, &DayNight::IrBlueLowSet, [this] { dayNight_.IrColorCheckRead(); }},
-      {DayNight::kColourCheck, &DayNight::IrColorCheckSet, [this] { dayNight_.IrIntMGNRead(); }},
-      {DayNight::kNightToDay, &DayNight::IrIntMGNSet, [this] { tableReadFrom(kTableFirst); }},
+      {DayNight::kRedUpper, [this] { dayNight_.IrRedUpSet(); }, [this] { dayNight_.IrRedLowRead(); }},
+      {DayNight::kRedLower, [this] { dayNight_.IrRedLowSet(); }, [this] { dayNight_.IrBlueUpRead(); }},
+      {DayNight::kBlueUpper, [this] { dayNight_.IrBlueUpSet(); }, [this] { dayNight_.IrBlueLowRead(); }},
+      {DayNight::kBlueLower, [this] { dayNight_.IrBlueLowSet(); }, [this] { dayNight_.IrColorCheckRead(); }},
+      {DayNight::kColourCheck, [this] { dayNight_.IrColorCheckSet(); }, [this] { dayNight_.IrIntMGNRead(); }},
+      {DayNight::kNightToDay, [this] { dayNight_.IrIntMGNSet(); }, [this] { tableReadFrom(kTableFirst); }},
   };
   for (uint8_t cls : {0x90, 0x91}) {
-    for (const Word& w : words) {
-      auto decode = w.decode;
-      rows_.push_back({cls, w.address, [this, decode] { (dayNight_.*decode)(); }, w.next});
-    }
+    for (const Word& w : words) rows_.push_back({cls, w.address, w.decode, w.next});
   }
   // The colour check write is answered with the word the camera now holds.
   for (uint8_t cls : {0x92, 0x93}) {
