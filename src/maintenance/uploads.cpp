@@ -1,5 +1,6 @@
 #include "maintenance/uploads.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,6 +30,8 @@ T& findOrAdd(tk::Form& form, tk::Control& parent, const std::string& name) {
 }
 
 std::string reason(int err) { return std::strerror(err); }
+
+constexpr const char* kFileShrank = "The file became shorter while it was being sent";
 
 }  // namespace
 
@@ -112,9 +115,14 @@ void Uploads::startUpload(Which w) {
 // Opens the file and reads it through once: every line up to the end or to the first empty one
 // must be a frame line. Only then is it kept open for sending, from its start.
 bool Uploads::openChecked(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Opened without waiting: a named pipe would otherwise hold the tool until some other program
+  // opens it for writing. Only a regular file gets past the test below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!f) {
-    showFileReadError(dialogs_, reason(errno));
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    showFileReadError(dialogs_, reason(err));
     return false;
   }
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
@@ -167,6 +175,11 @@ bool Uploads::make_frec() {
   std::string line;
   switch (reader_->next(line)) {
     case cmdfile::LineReader::Got::End:
+      if (reader_->position() < size_) {  // cut short since it was checked: not a whole file
+        closeFile();
+        showFileReadError(dialogs_, kFileShrank);
+        return false;
+      }
       closeFile();
       return false;
     case cmdfile::LineReader::Got::Error: {
@@ -178,6 +191,20 @@ bool Uploads::make_frec() {
     }
     case cmdfile::LineReader::Got::Line:
       break;
+  }
+  // A file cut short since it was checked is no longer the file that was checked, and the lines
+  // still in the read buffer may be gone from it: stop before sending any of them.
+  struct stat st {};
+  std::string why;
+  if (::fstat(fileno(file_), &st) != 0) {
+    why = reason(errno);
+  } else if (static_cast<uint64_t>(st.st_size) < size_) {
+    why = kFileShrank;
+  }
+  if (!why.empty()) {
+    closeFile();
+    showFileReadError(dialogs_, why);
+    return false;
   }
   if (line.empty()) {  // an empty line ends the upload
     closeFile();

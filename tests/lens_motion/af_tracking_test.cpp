@@ -276,6 +276,18 @@ TEST(AfTracking, AfterTheRingWrapsTheFileHoldsTheLast1000SamplesOldestFirst) {
 TEST(AfTracking, AFailedWriteReportsTheReasonAndLeavesTheOldFileIntact) {
   AftRig r;
   r.rig.page("AFT");
+  {
+    // The folder chosen in the dialog is gone by the time the file is written.
+    TempDir t;
+    std::filesystem::remove_all(t.dir);
+    r.rig.dialogs.files = {t.file("af.txt")};
+    r.click("AFT_File");
+    ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+    EXPECT_EQ(r.rig.dialogs.shown[0].text, "File write Error occured");
+    EXPECT_EQ(r.rig.dialogs.shown[0].detail, "No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(t.dir));
+    r.rig.dialogs.shown.clear();
+  }
   testfs::ReadOnlyDir ro;
   if (!ro.ok()) GTEST_SKIP() << ro.why();
   r.rig.dialogs.files = {ro.dir() + "/af.txt"};

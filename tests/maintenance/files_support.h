@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ inline std::string line(uint8_t c0, uint16_t address, uint16_t word) {
   char b[16];
   std::snprintf(b, sizeof b, "%02X%04X%04X\r\n", c0, address, word);
   return b;
+}
+
+// The process's peak resident memory in KiB. restartPeak() makes the kernel count the peak
+// afresh, so that a test measures its own peak rather than an earlier test's.
+inline long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    long kib = 0;
+    if (key == "VmHWM:" && status >> kib) return kib;
+  }
+  return 0;
+}
+inline long restartPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peakKiB();
 }
 
 struct FilesRig {

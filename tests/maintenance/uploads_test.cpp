@@ -3,6 +3,12 @@
 // "Same File Name", the factory panel's upload flag, and dump-then-upload into a second camera.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
 
 #include "files_support.h"
 
@@ -10,6 +16,8 @@ using files_rig::FilesRig;
 using files_rig::Frame;
 using files_rig::frame;
 using files_rig::line;
+using files_rig::peakKiB;
+using files_rig::restartPeak;
 
 namespace {
 
@@ -114,10 +122,13 @@ TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
   FilesRig r;
   std::string folder = r.path("folder.dat");
   std::filesystem::create_directory(folder);
+  std::string pipe = r.path("pipe.dat");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);  // no program writes to it: opening must not wait
   const std::pair<std::string, std::string> cases[] = {
       {r.path("missing.dat"), "No such file or directory"},
       {folder, "Is a directory"},
       {"/dev/zero", "Not a regular file"},
+      {pipe, "Not a regular file"},
   };
   for (auto& [path, reason] : cases) {
     r.rig.dialogs.shown.clear();
@@ -280,3 +291,123 @@ TEST(Uploads, ClearOnTheFactoryPanelEndsAnUploadThatCancelLeftOpen) {
   EXPECT_EQ(sent[1], frame(0x8F, 0x00));
   EXPECT_FALSE(r.uploads().fileOpen());
 }
+
+TEST(Uploads, AFileRemovedOrCutShortDuringTheUploadSendsNoLineItNoLongerHolds) {
+  const std::string shorter = "The file became shorter while it was being sent";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::string detail;  // of the read error; none when the upload completes
+  };
+  const Case cases[] = {
+      // The open file stays readable after its name is gone: the upload completes.
+      {"removed", [](const std::string& p) { std::filesystem::remove(p); }, ""},
+      {"emptied", [](const std::string& p) { std::filesystem::resize_file(p, 0); }, shorter},
+      {"cut in a later line", [](const std::string& p) { std::filesystem::resize_file(p, 12 * 40 + 5); }, shorter},
+      {"cut after the next lines", [](const std::string& p) { std::filesystem::resize_file(p, 12 * 8); }, shorter},
+  };
+  for (const Case& c : cases) {
+    FilesRig r;
+    std::string path = r.path("e1.dat");
+    testfs::writeAll(path, eeprom1File(0x1000));
+    r.rig.dialogs.files.push_back(path);
+    r.rig.get<tk::Button>("PtoC0").userClick();
+    r.runUntilSent(3);
+    auto sent = r.rig.take();
+    c.change(path);
+    r.rig.settle(30000);
+    auto after = r.rig.take();
+    sent.insert(sent.end(), after.begin(), after.end());
+    for (size_t k = 0; k < sent.size() && k < 1023; ++k) {
+      ASSERT_EQ(sent[k], frame(0x92, static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k & 0xFF),
+                               static_cast<uint8_t>(0x10 + (k >> 8)), static_cast<uint8_t>(k & 0xFF)))
+          << c.what << " line " << k + 1;
+    }
+    if (c.detail.empty()) {
+      EXPECT_TRUE(r.rig.dialogs.shown.empty()) << c.what;
+      ASSERT_EQ(sent.size(), 1024u) << c.what;
+      EXPECT_EQ(sent.back(), frame(0x8F, 0x00));
+    } else {
+      EXPECT_TRUE(after.empty()) << c.what << ": " << after.size() << " more lines sent";
+      ASSERT_EQ(r.rig.dialogs.shown.size(), 1u) << c.what;
+      EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
+      EXPECT_EQ(r.rig.dialogs.shown[0].text, "File read Error occured");
+      EXPECT_EQ(r.rig.dialogs.shown[0].detail, c.detail);
+    }
+    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_FALSE(r.uploads().fileOpen()) << c.what;
+  }
+}
+
+// A gigabyte of random bytes, with or without good lines before them, is refused at its first
+// bad line: nothing is sent and the check neither holds nor reads the rest. The middle of the
+// file is left sparse so that the test stays fast; the check never gets that far.
+TEST(Uploads, AGigabyteOfRandomBytesIsRefusedAtItsFirstBadLine) {
+  struct Case {
+    int goodLines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, "Line 1 does not start with ten hexadecimal digits"},
+      {1000, "Line 1001 does not start with ten hexadecimal digits"},
+  };
+  const uint64_t size = uint64_t{1} << 30;
+  for (const Case& c : cases) {
+    FilesRig r;
+    std::string path = r.path("random.dat");
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (int k = 0; k < c.goodLines; ++k) out << line(0x92, static_cast<uint16_t>(k), 0x5555);
+      std::mt19937_64 random(20261212);
+      std::string chunk(1 << 20, '\0');
+      auto writeRandom = [&](uint64_t at) {
+        for (size_t i = 0; i < chunk.size(); i += 8) {
+          uint64_t v = random();
+          std::memcpy(&chunk[i], &v, 8);
+        }
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      };
+      for (int mib = 0; mib < 4; ++mib) writeRandom(static_cast<uint64_t>(c.goodLines) * 12 + (uint64_t{1} << 20) * mib);
+      writeRandom(size - chunk.size());
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), size);
+    long before = restartPeak();
+    r.rig.dialogs.files.push_back(path);
+    r.click("PtoC0");
+    EXPECT_LT(peakKiB() - before, 16 * 1024) << "KiB";
+    EXPECT_TRUE(r.rig.take().empty());
+    ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+    EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
+    EXPECT_EQ(r.rig.dialogs.shown[0].text.rfind(c.message, 0), 0u) << r.rig.dialogs.shown[0].text;
+    EXPECT_FALSE(r.uploads().fileOpen());
+    EXPECT_EQ(r.link().busy, 0);
+  }
+}
+
+TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
+  FilesRig r;
+  std::string path = r.path("million.dat");
+  const int lines = 1000000;
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 0; k < lines; ++k) out << line(0x92, static_cast<uint16_t>(k & 0x3FF), static_cast<uint16_t>(k));
+    out << "8F00000000\r\n";
+  }
+  long before = restartPeak();
+  r.rig.dialogs.files.push_back(path);
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  r.runUntilSent(2000);
+  EXPECT_LT(peakKiB() - before, 4 * 1024) << "KiB, for a file of " << (lines + 1) * 12 / 1024 << " KiB";
+  auto sent = r.rig.take();
+  ASSERT_GE(sent.size(), 2000u);
+  EXPECT_EQ(r.rig.get<tk::ProgressBar>("CtoPBar").max(), (lines + 1) * 12);
+  EXPECT_EQ(r.value("CtoPBar"), std::to_string(sent.size() * 12));
+  EXPECT_EQ(sent[0], frame(0x92, 0x00, 0x00, 0x00, 0x00));
+  EXPECT_EQ(sent[1999], frame(0x92, 0x03, 0xCF, 0x07, 0xCF));
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  EXPECT_TRUE(r.uploads().fileOpen());
+  r.rig.get<tk::Button>("CancelPush").userClick();
+  EXPECT_EQ(r.link().busy, 0);
+}
+
