@@ -82,6 +82,26 @@ std::optional<std::string> fileAnswer(std::deque<ScriptDialogs::Queued>& answers
 
 }  // namespace
 
+bool ScriptDialogs::showList(const std::string& caption, const std::string& header,
+                             const std::vector<std::string>& rows) {
+  out_ << "message " << caption << ": " << header << '\n';
+  for (const std::string& r : rows) out_ << "list " << r << '\n';
+  out_ << std::flush;
+  unchecked.push_back(header);
+  if (answers_.empty()) {
+    out_ << "unanswered " << caption << '\n' << std::flush;
+    return false;
+  }
+  // The save answer stays queued for the save dialog that "Save..." opens.
+  if (answers_.front().kind == K::Save) return true;
+  Queued a = answers_.front();
+  answers_.pop_front();
+  if (a.kind != K::Ok && a.kind != K::Cancel && !misfit) {
+    misfit = std::string("answer ") + answerWord(a.kind) + " does not fit the list " + caption;
+  }
+  return false;
+}
+
 std::optional<std::string> ScriptDialogs::openFile(const tk::FileDialogSpec& spec) {
   return fileAnswer(answers_, out_, misfit, K::Open, "open", spec);
 }

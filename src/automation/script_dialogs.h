@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "toolkit/dialogs.h"
 
@@ -25,6 +26,9 @@ class ScriptDialogs : public tk::Dialogs {
                      const std::string& detail) override;
   std::optional<std::string> openFile(const tk::FileDialogSpec& spec) override;
   std::optional<std::string> saveFile(const tk::FileDialogSpec& spec) override;
+  // Printed as `message CAPTION: HEADER` and one `list ROW` line per row. A queued `answer save`
+  // is the "Save..." button (and the save dialog's answer); `answer ok` or `answer cancel` closes.
+  bool showList(const std::string& caption, const std::string& header, const std::vector<std::string>& rows) override;
 
   // Texts of message boxes not yet checked by `expect message`, oldest first.
   std::deque<std::string> unchecked;

@@ -34,6 +34,7 @@ const Route kRoutes[] = {
     {"EEPSheet", [](const Session& s) { return s.eepSubMode == 7; }, "Trans_end_CEEP2toP"},
     {"EEPSheet", [](const Session& s) { return s.eepSubMode == 8; }, "Trans_end_CDSPSendR"},
     {"EEPSheet", [](const Session& s) { return s.eepSubMode == 9; }, "Trans_end_Tool9"},
+    {"EEPSheet", [](const Session& s) { return s.eepSubMode == 10; }, "Trans_end_Compare"},
     {"EEPSheet", nullptr, nullptr},
     {"KizuSheet", nullptr, "Trans_end_Kizu"},
     {"ToolSheet", [](const Session& s) { return s.toolSubMode < 2; }, "Trans_end_Tool"},

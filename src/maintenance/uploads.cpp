@@ -238,6 +238,7 @@ void Uploads::uploadReply(Which w) {
     link_.clearBusy();
     closeFile();
     bars[w]->setPosition(0);
+    if (w == EEP && eepUploadEnded) eepUploadEnded(panels[w]->caption());
     return;
   }
   bars[w]->setPosition(barPosition(reader_->position()));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,8 @@ class Uploads : public Module {
   bool fileOpen() const { return file_ != nullptr; }
 
   cmdfile::Frame5 frame{};
+  // The EEP page's upload has sent its reset line: the file went out whole (its path).
+  std::function<void(const std::string&)> eepUploadEnded;
   // The open dialog's last chosen file, shared by the three buttons.
   std::string openFileName;
 

@@ -1,11 +1,18 @@
 #include "qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace velnor::qt {
 namespace {
@@ -97,6 +104,35 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   QString chosen = dialog.selectedFiles().first();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return chosen.toStdString();
+}
+
+bool QtDialogs::showList(const std::string& caption, const std::string& header, const std::vector<std::string>& rows) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(q(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(q(header), &dialog);
+  label->setObjectName(QStringLiteral("header"));
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  // Rows are columns of fixed width: a fixed-pitch font keeps them aligned.
+  auto* list = new QPlainTextEdit(&dialog);
+  list->setObjectName(QStringLiteral("rows"));
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QStringList lines;
+  for (const std::string& r : rows) lines << q(r);
+  list->setPlainText(lines.join('\n'));
+  list->setMinimumWidth(420);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* save = buttons->addButton(QStringLiteral("Save..."), QDialogButtonBox::AcceptRole);
+  save->setObjectName(QStringLiteral("save"));
+  buttons->addButton(QDialogButtonBox::Close);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<std::string> QtDialogs::openFile(const tk::FileDialogSpec& spec) { return runFileDialog(spec, false); }

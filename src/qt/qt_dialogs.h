@@ -16,6 +16,7 @@ class QtDialogs : public tk::Dialogs {
                      tk::Icon icon = tk::Icon::Information, const std::string& detail = {}) override;
   std::optional<std::string> openFile(const tk::FileDialogSpec& spec) override;
   std::optional<std::string> saveFile(const tk::FileDialogSpec& spec) override;
+  bool showList(const std::string& caption, const std::string& header, const std::vector<std::string>& rows) override;
 
  private:
   std::optional<std::string> runFileDialog(const tk::FileDialogSpec& spec, bool save);

@@ -34,6 +34,7 @@
 #include "maintenance/ram_monitor.h"
 #include "maintenance/dumps.h"
 #include "maintenance/uploads.h"
+#include "maintenance/compare.h"
 
 // Each topic folder adds its modules here, one line each.
 
@@ -77,6 +78,7 @@ void installModules(ModuleContext& ctx) {
   ctx.modules.make<RamMonitor>(ctx);
   ctx.modules.make<Dumps>(ctx);
   ctx.modules.make<Uploads>(ctx);
+  ctx.modules.make<Compare>(ctx);
 }
 
 }  // namespace velnor

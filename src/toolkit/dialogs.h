@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -26,6 +27,14 @@ class Dialogs {
                          Icon icon = Icon::Information, const std::string& detail = {}) = 0;
   virtual std::optional<std::string> openFile(const FileDialogSpec& spec) = 0;
   virtual std::optional<std::string> saveFile(const FileDialogSpec& spec) = 0;
+  // A list of text rows under a header, with "Save..." and "Close"; true when the user asks to
+  // save it. Shown as a plain box where no list dialog is implemented.
+  virtual bool showList(const std::string& caption, const std::string& header, const std::vector<std::string>& rows) {
+    std::string text = header;
+    for (const std::string& r : rows) text += "\n" + r;
+    message(caption, text);
+    return false;
+  }
 };
 
 }  // namespace tk

@@ -18,8 +18,11 @@ TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
 
 #include <QApplication>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -96,4 +99,25 @@ TEST(QtDialogs, FileDialogsOpenInTheFolderLastUsedAndAtFirstInTheHomeFolder) {
   EXPECT_FALSE(askedByDialog);
   delete watchForQuestion.data();
   std::filesystem::remove_all(dir);
+}
+
+TEST(QtDialogs, AListShowsItsHeaderAndRowsAndSaveAnswersTrue) {
+  velnor::qt::QtDialogs dialogs;
+  const std::vector<std::string> rows = {"Memory      Address  File  Camera", "EEPROM 2    03FE     0001  BEEF"};
+  for (bool pressSave : {true, false}) {
+    QString header, shownRows;
+    whenModal([&](QWidget* w) {
+      header = w->findChild<QLabel*>(QStringLiteral("header"))->text();
+      shownRows = w->findChild<QPlainTextEdit*>(QStringLiteral("rows"))->toPlainText();
+      auto* box = w->findChild<QDialogButtonBox*>();
+      if (pressSave) {
+        w->findChild<QPushButton*>(QStringLiteral("save"))->click();
+      } else {
+        box->button(QDialogButtonBox::Close)->click();
+      }
+    });
+    EXPECT_EQ(dialogs.showList("Compare", "e2.dat: 1 word compared, 1 differ", rows), pressSave);
+    EXPECT_EQ(header.toStdString(), "e2.dat: 1 word compared, 1 differ");
+    EXPECT_EQ(shownRows.toStdString(), rows[0] + "\n" + rows[1]);
+  }
 }

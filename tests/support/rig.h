@@ -42,6 +42,20 @@ class RecordingDialogs : public tk::Dialogs {
     files.erase(files.begin());
     return f;
   }
+  // Lists shown, and whether each next one is to be saved (default: closed).
+  struct ListShown {
+    std::string caption, header;
+    std::vector<std::string> rows;
+  };
+  std::vector<ListShown> lists;
+  std::vector<bool> saveLists;
+  bool showList(const std::string& caption, const std::string& header, const std::vector<std::string>& rows) override {
+    lists.push_back({caption, header, rows});
+    if (saveLists.empty()) return false;
+    bool save = saveLists.front();
+    saveLists.erase(saveLists.begin());
+    return save;
+  }
   std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return nextFile(); }
   std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return nextFile(); }
 };

@@ -1,0 +1,90 @@
+// "Compare..." on the page "EEP": reads the camera's words at the addresses a command file
+// writes and lists where the camera differs from the file. It only reads. A word line's class
+// tells the memory: 0x92 and 0x93 write EEPROM 1, 0x9C EEPROM 2, 0x9E the DSP EEPROM; the reset
+// line and any other command are counted as skipped. Each reply asks for the next word, like a
+// dump, and "Cancel" ends it the same way.
+//
+// After the EEP page's upload of a file that holds nothing but word writes and the final reset,
+// the tool offers to verify the camera against that file: the same reads and list.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/module.h"
+
+namespace tk {
+class Button;
+class Panel;
+class ProgressBar;
+}  // namespace tk
+
+namespace velnor {
+
+class Compare : public Module {
+ public:
+  explicit Compare(ModuleContext& ctx);
+
+  static constexpr int8_t kSubMode = 10;
+
+  // One memory a command file can write, and how its words are read back.
+  struct Memory {
+    const char* name;
+    uint8_t readClass;
+    uint8_t writeClasses[2];  // 0 where unused
+  };
+  static const Memory kMemories[3];
+
+  // One word the file writes: the last value it writes there, and what the camera answered.
+  struct Word {
+    int memory;  // index into kMemories
+    uint16_t address;
+    uint16_t fileValue;
+    int32_t cameraValue = -1;  // -1 until answered; kRefused: an error reply
+  };
+  static constexpr int32_t kRefused = -2;
+  // What a command file asks to be compared.
+  struct Plan {
+    std::vector<Word> words;  // in the order the file first writes them, one per address
+    uint64_t skipped = 0;     // lines that write no word (the reset line among them)
+    bool endsWithReset = false;
+  };
+  // Reads the lines an upload would send (up to the end or the first empty line). Lines must
+  // all be frame lines; the caller has checked the file before.
+  // Fails with the errno of a failed read.
+  static std::optional<Plan> planOf(std::FILE* in, int& error);
+
+  void CompareClick();
+  void Trans_end_Compare();
+  // Called when the EEP page's upload has sent its reset line.
+  void offerVerify(const std::string& path);
+
+  // The list rows and header of the finished compare (also what "Save..." writes).
+  std::string header() const;
+  std::vector<std::string> rows() const;
+
+  tk::Button* CompareButton = nullptr;
+  tk::ProgressBar* CompareBar = nullptr;
+  tk::Panel* Comparefname = nullptr;
+
+ private:
+  // Opens, checks and reads the file; unless quiet, tells the user why not when it cannot.
+  std::optional<Plan> load(const std::string& path, bool quiet);
+  void start(const std::string& path, Plan plan);
+  void sendRead();
+  void finish();
+  void saveList();
+
+  Link& link_;
+  Session& session_;
+  tk::Dialogs& dialogs_;
+  std::string name_;  // the file's name without its folder
+  Plan plan_;
+  size_t next_ = 0;  // the word whose read is outstanding
+  bool running_ = false;
+};
+
+}  // namespace velnor

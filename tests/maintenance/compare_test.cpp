@@ -1,0 +1,190 @@
+// "Compare..." on the page "EEP": the reads on the wire for a command file, the list of
+// differences and saving it, files that are refused, replies that fail, and the verify offered
+// after an upload.
+#include <gtest/gtest.h>
+
+#include "files_support.h"
+#include "maintenance/compare.h"
+
+using files_rig::FilesRig;
+using files_rig::Frame;
+using files_rig::frame;
+using files_rig::line;
+
+namespace {
+
+const std::string kTitles = "Memory      Address  File  Camera";
+
+// Runs "Compare..." on `file` (written to the scratch folder as NAME).
+void compareFile(FilesRig& r, const std::string& name, const std::string& bytes) {
+  testfs::writeAll(r.path(name), bytes);
+  r.rig.dialogs.files.push_back(r.path(name));
+  r.click("CompareButton");
+}
+
+// A whole EEPROM 1 image as a dump writes it: word a holds 0x1000 + a.
+std::string eeprom1Image() {
+  std::string out;
+  for (int a = 0; a < 0x3FF; ++a) out += line(0x92, static_cast<uint16_t>(a), static_cast<uint16_t>(0x1000 + a));
+  return out + "8F00000000\r\n";
+}
+
+}  // namespace
+
+TEST(Compare, ReadsTheWordsTheFileWritesAndListsWhereTheCameraDiffers) {
+  FilesRig r;
+  auto& mem = r.rig.cam.mem;
+  mem.eeprom1[0x010] = 0x1111;
+  mem.eeprom1[0x011] = 0x0000;
+  mem.eeprom2[0x020] = 0x2223;
+  mem.dspEeprom[0xFF] = 0x3333;
+  compareFile(r, "mixed.dat",
+              line(0x92, 0x010, 0x1111) + line(0x9C, 0x020, 0x2222) + "9e00ff3333\n" +  // lower case, LF only
+                  "8120000000\r\n" +                                                   // no word write
+                  line(0x93, 0x011, 0x4444) +
+                  line(0x92, 0x010, 0x5555) +  // written again: the later value is what counts
+                  "8F00000000\r\n");
+
+  // One read per word, in the order the file first writes them; nothing is written.
+  EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x90, 0x00, 0x10), frame(0x9B, 0x00, 0x20),
+                                              frame(0x9D, 0x00, 0xFF), frame(0x90, 0x00, 0x11)}));
+  EXPECT_EQ(mem.eeprom1[0x010], 0x1111);
+  EXPECT_EQ(mem.eeprom1[0x011], 0x0000);
+  EXPECT_EQ(mem.eeprom2[0x020], 0x2223);
+
+  ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
+  const auto& list = r.rig.dialogs.lists[0];
+  EXPECT_EQ(list.caption, "Compare");
+  EXPECT_EQ(list.header, "mixed.dat: 4 words compared, 3 differ; lines skipped (no word write): 2");
+  EXPECT_EQ(list.rows, (std::vector<std::string>{kTitles, "EEPROM 1    0010     5555  1111",
+                                                 "EEPROM 2    0020     2222  2223",
+                                                 "EEPROM 1    0011     4444  0000"}));
+  EXPECT_EQ(r.value("Comparefname"), r.path("mixed.dat"));
+  EXPECT_EQ(r.value("CompareBar"), "4");
+  EXPECT_EQ(r.rig.get<tk::ProgressBar>("CompareBar").max(), 4);
+  EXPECT_EQ(r.session().eepSubMode, velnor::Compare::kSubMode);
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+}
+
+TEST(Compare, TheListIsSavedAsTextAndAFailedSaveIsReported) {
+  FilesRig r;
+  r.rig.cam.mem.eeprom2[0x3FE] = 0xBEEF;
+  std::string listPath = r.path("list.txt");
+  testfs::writeAll(r.path("e2.dat"), line(0x9C, 0x3FE, 0x0001) + "8F00000000\r\n");
+  r.rig.dialogs.saveLists = {true};
+  r.rig.dialogs.files = {r.path("e2.dat"), listPath};  // the file to compare, then where to save
+  r.click("CompareButton");
+  EXPECT_EQ(testfs::readAll(listPath),
+            "e2.dat: 1 word compared, 1 differ; lines skipped (no word write): 1\n" + kTitles +
+                "\nEEPROM 2    03FE     0001  BEEF\n");
+
+  testfs::ReadOnlyDir ro;
+  if (!ro.ok()) GTEST_SKIP() << ro.why();
+  r.rig.dialogs.saveLists = {true};
+  r.rig.dialogs.files.push_back(r.path("e2.dat"));
+  r.rig.dialogs.files.push_back(ro.dir() + "/list.txt");
+  r.click("CompareButton");
+  ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(r.rig.dialogs.shown[0].text, "File write Error occured");
+  EXPECT_EQ(testfs::countEntries(ro.dir()), 0);
+}
+
+TEST(Compare, AFileThatCannotBeReadOrHoldsABadLineIsRefusedBeforeAnyRead) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: no such file; "/": a folder
+    std::string text, detail;
+  };
+  const Case cases[] = {
+      {"bad.dat", "9200101111\r\n92 0011 2222\r\n8F00000000\r\n",
+       "Line 2 does not start with ten hexadecimal digits; the file was not compared.\n92 0011 2222", ""},
+      {"missing.dat", nullptr, "File read Error occured", "No such file or directory"},
+      {"folder.dat", "/", "File read Error occured", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    FilesRig r;
+    std::string path = r.path(c.name);
+    if (c.bytes && std::string(c.bytes) == "/") {
+      std::filesystem::create_directory(path);
+    } else if (c.bytes) {
+      testfs::writeAll(path, c.bytes);
+    }
+    r.rig.dialogs.files.push_back(path);
+    r.click("CompareButton");
+    EXPECT_TRUE(r.rig.take().empty()) << c.name;
+    ASSERT_EQ(r.rig.dialogs.shown.size(), 1u) << c.name;
+    EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR") << c.name;
+    EXPECT_EQ(r.rig.dialogs.shown[0].text, c.text) << c.name;
+    EXPECT_EQ(r.rig.dialogs.shown[0].detail, c.detail) << c.name;
+    EXPECT_TRUE(r.rig.dialogs.lists.empty()) << c.name;
+  }
+}
+
+TEST(Compare, AnErrorReplyIsListedAndALostReplyWaitsForCancel) {
+  FilesRig r;
+  r.rig.cam.inject(camsim::Fault::ErrorReply);  // the first read is refused
+  compareFile(r, "two.dat", line(0x92, 0x000, 0x1000) + line(0x92, 0x001, r.rig.cam.mem.eeprom1[1]));
+  EXPECT_EQ(r.rig.take().size(), 2u);
+  ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
+  EXPECT_EQ(r.rig.dialogs.lists[0].rows, (std::vector<std::string>{kTitles, "EEPROM 1    0000     1000  error"}));
+
+  r.rig.cam.inject(camsim::Fault::DropReply);
+  r.rig.dialogs.files.push_back(r.path("two.dat"));
+  r.click("CompareButton", 5000);
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x90, 0x00, 0x00)});
+  EXPECT_EQ(r.link().busy, 1);
+  r.rig.get<tk::Button>("CancelPush").userClick();
+  r.rig.settle(5000);
+  EXPECT_EQ(r.rig.dialogs.lists.size(), 1u);  // no list for a compare that was cancelled
+}
+
+TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
+  struct Case {
+    const char* what;
+    std::string extra;  // a line before the image
+    tk::Answer answer;
+    bool asked, verified;
+  };
+  const Case cases[] = {
+      {"image, Yes", "", tk::Answer::Yes, true, true},
+      {"image, No", "", tk::Answer::No, true, false},
+      {"not only word writes", "8120000000\r\n", tk::Answer::Yes, false, false},
+  };
+  for (const Case& c : cases) {
+    FilesRig r;
+    // The camera keeps one word whatever is written there.
+    r.rig.cam.setClassHandler(0x92, [](const Frame& cmd, Frame&) { return cmd[1] == 0x01 && cmd[2] == 0x23; });
+    r.rig.cam.mem.eeprom1[0x123] = 0x7777;
+    std::string path = r.path("eeprom1.dat");
+    testfs::writeAll(path, c.extra + eeprom1Image());
+    r.rig.dialogs.files.push_back(path);
+    r.rig.dialogs.answers.push_back(c.answer);
+    r.click("PtoC0");
+
+    auto sent = r.rig.take();
+    size_t uploaded = 1023 + 1 + (c.extra.empty() ? 0 : 1);
+    ASSERT_GE(sent.size(), uploaded) << c.what;
+    EXPECT_EQ(sent[uploaded - 1], frame(0x8F, 0x00)) << c.what;
+    std::vector<Frame> after(sent.begin() + static_cast<long>(uploaded), sent.end());
+    EXPECT_EQ(r.rig.dialogs.shown.size(), c.asked ? 1u : 0u) << c.what;
+    if (c.asked) {
+      EXPECT_EQ(r.rig.dialogs.shown[0].text, "Compare the camera with eeprom1.dat now?") << c.what;
+    }
+    if (!c.verified) {
+      EXPECT_TRUE(after.empty()) << c.what;
+      EXPECT_TRUE(r.rig.dialogs.lists.empty()) << c.what;
+      continue;
+    }
+    // The late answer to the reset is passed over; every word is read once, in order.
+    ASSERT_EQ(after.size(), 1023u);
+    for (int a = 0; a < 1023; ++a) {
+      ASSERT_EQ(after[static_cast<size_t>(a)], frame(0x90, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a & 0xFF)));
+    }
+    ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
+    EXPECT_EQ(r.rig.dialogs.lists[0].header, "eeprom1.dat: 1023 words compared, 1 differ; lines skipped (no word write): 1");
+    EXPECT_EQ(r.rig.dialogs.lists[0].rows, (std::vector<std::string>{kTitles, "EEPROM 1    0123     1123  7777"}));
+    EXPECT_EQ(r.value("CompareBar"), "1023");
+    EXPECT_EQ(r.link().busy, 0);
+  }
+}
