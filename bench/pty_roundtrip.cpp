@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "camsim/camera.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
+#include "link/line_monitor.h"
 #include "link/link.h"
 #include "toolkit/control.h"
 #include "toolkit/screen.h"
@@ -76,10 +78,22 @@ struct ToolPath {
   tk::Screen screen;
   bench::PosixPort port;
   velnor::Link link{port, velnor::LinkUi{&status, &screen, nullptr, &mode, nullptr}};
+  // The line monitor's record, as the main window keeps it while its window is open.
+  velnor::LineMonitor monitor{[] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  }};
 
-  ToolPath(const std::string& device, bench::PosixPort::Wait wait) : port(device, wait) {
-    link.onValidReply = [this] { link.clearBusy(); };
+  ToolPath(const std::string& device, bench::PosixPort::Wait wait, bool withMonitor = false) : port(device, wait) {
+    link.onValidReply = [this] {
+      for (auto& o : routed) o();
+      link.clearBusy();
+    };
+    if (withMonitor) {
+      link.observers.push_back([this](const velnor::LineEvent& e) { monitor.record(e); });
+      routed.push_back([this] { monitor.routed("Trans_end_Cid"); });
+    }
   }
+  std::vector<std::function<void()>> routed;
 
   // Each path opens the line for its own trial: the line settings (and the termios read timer)
   // belong to the device, not to one descriptor.
@@ -234,15 +248,18 @@ int main(int argc, char** argv) {
 
   ToolPath tool(server.slavePath(), bench::PosixPort::Wait::Read);
   ToolPath toolPolling(server.slavePath(), bench::PosixPort::Wait::Poll);
+  ToolPath toolMonitored(server.slavePath(), bench::PosixPort::Wait::Read, true);
   // Warm every path up, then alternate them so all see the same machine load.
   int warm = rounds / 10 + 1;
   tool.run(warm);
   toolPolling.run(warm);
+  toolMonitored.run(warm);
   rawLoop(server.slavePath(), warm);
-  std::vector<Trial> toolTrials, rawTrials, toolPollTrials, rawPollTrials;
+  std::vector<Trial> toolTrials, rawTrials, toolPollTrials, rawPollTrials, monitorTrials;
   for (int t = 0; t < trials; ++t) {
     rawTrials.push_back(rawLoop(server.slavePath(), rounds));
     toolTrials.push_back(tool.run(rounds));
+    monitorTrials.push_back(toolMonitored.run(rounds));
     rawPollTrials.push_back(rawLoop(server.slavePath(), rounds, true));
     toolPollTrials.push_back(toolPolling.run(rounds));
   }
@@ -250,6 +267,7 @@ int main(int argc, char** argv) {
 
   Summary tl = summarise(toolTrials), raw = summarise(rawTrials);
   Summary tlPoll = summarise(toolPollTrials), rawPoll = summarise(rawPollTrials);
+  Summary tlMon = summarise(monitorTrials);
   double own = ownWorkUs(rounds * 10);
   double limit = 38400.0 / (14 * 10);
   std::printf("round trips through a pseudo-terminal, 38,400 baud, %s; %d trials of %d, medians\n",
@@ -259,6 +277,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %10.0f %10.0f %12.1f %14.2f\n", name, s.rate, s.bestRate, 1e6 / s.rate, s.cpuUs);
   };
   row("tool path, waiting in read()", tl);
+  row("tool path with the line monitor", tlMon);
   row("raw write 7 / read 7 loop", raw);
   row("tool path, waiting in poll()", tlPoll);
   row("raw loop, waiting in poll()", rawPoll);
@@ -267,6 +286,11 @@ int main(int argc, char** argv) {
               ratio, ratio <= 1.10 ? "met" : "not met", pollRatio);
   std::printf("client CPU ratio: %.3f; both waiting in poll(): %.3f\n", tl.cpuUs / raw.cpuUs,
               tlPoll.cpuUs / rawPoll.cpuUs);
+  double monRatio = tl.rate / tlMon.rate;
+  std::printf("line monitor attached: speed ratio without / with (median wall time): %.3f (goal <= 1.02: %s); "
+              "%zu entries kept of %llu\n",
+              monRatio, monRatio <= 1.02 ? "met" : "not met", toolMonitored.monitor.size(),
+              static_cast<unsigned long long>(toolMonitored.monitor.total()));
   std::printf("the tool's own work with no line: %.2f us a round trip\n", own);
   std::printf("line limit at 38,400 baud (14 bytes of 10 bits): %.0f /s\n", limit);
   return 0;

@@ -103,6 +103,7 @@ std::optional<std::string> controlProperty(const tk::Control& c, const std::stri
     if (property.size() == 1 && property[0] >= '0' && property[0] - '0' < bar->panelCount()) {
       return bar->panel(property[0] - '0');
     }
+    if (property == "hint") return bar->note();
   }
   return std::nullopt;
 }

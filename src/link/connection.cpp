@@ -167,6 +167,7 @@ void Connection::BaudTimer1Timer() {
 
 void Connection::CancelPushClick() {
   if (link_.busy == 1) link_.clearBusy();
+  for (auto& hook : cancelHooks) hook();
   s_.probeIndex = 0;
   PONTimer1->start();
 }

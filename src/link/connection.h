@@ -33,6 +33,8 @@ class Connection {
   void Trans_Create(int portIndex);
   // Modules add the start-up resets of their own controls and timers here.
   std::vector<std::function<void()>> startupResets;
+  // Run by "Cancel" before the start-up begins again.
+  std::vector<std::function<void()>> cancelHooks;
 
   void PONTimer1Timer();
   void PONTimer2Timer();

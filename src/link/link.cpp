@@ -29,6 +29,7 @@ void Link::setCursor(bool hourglass) {
 void Link::clearBusy() {
   busy = 0;
   setCursor(false);
+  notify(LineKind::Released, nullptr, 0);
 }
 
 bool Link::commOneToOne() const { return !ui_.commMode || ui_.commMode->itemIndex() == 0; }
@@ -44,6 +45,7 @@ int Link::StxCommand(int n) {
   buf[6] = frameChecksum(buf, 6);
   std::string hex = frameHex(buf);
   if (trace) trace("TX", hex);
+  notify(LineKind::Sent, buf, 7);
   ++framesSent;
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
@@ -81,20 +83,25 @@ int Link::r_data(uint8_t b) {
   if (parser_.lastWasStray()) {
     std::string h = text::hex2(b);
     stray_ += h;
+    strayBytes_.push_back(b);
     if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
   } else {
     flushStray();
   }
   if (parser_.replyComplete() && r != ReplyParser::kValid) {
     if (trace) trace("BAD", frameHex(buf + 7));
+    notify(LineKind::BadChecksum, buf + 7, 7);
     if (commOneToOne()) SendSeq();
   }
+  if (r == 0x06 || r == 0x15) notify(LineKind::Ack, &b, 1);
   return r;
 }
 
 void Link::flushStray() {
   if (!stray_.empty() && trace) trace("STRAY", stray_);
+  if (!strayBytes_.empty()) notify(LineKind::Stray, strayBytes_.data(), strayBytes_.size());
   stray_.clear();
+  strayBytes_.clear();
 }
 
 void Link::Comm1CommReceive() {
@@ -112,6 +119,7 @@ void Link::Comm1CommReceive() {
       ++repliesReceived;
       std::string hex = frameHex(buf + 7);
       if (trace) trace("RX", hex);
+      notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
       if (commOneToOne()) SendSeq();
       setCursor(false);

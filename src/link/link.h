@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "link/parser.h"
 #include "link/serial_port.h"
@@ -24,6 +25,21 @@ inline constexpr const char* kOpenErrorText = "オープンエラー ErrorCode =
 inline constexpr const char* kIoErrorText = "入出力エラー ErrorCode = %d";
 inline constexpr const char* kNotOpenText = "通信が開始されていない。";
 inline constexpr const char* kAppTitle = "VELNOR";
+
+// What happens on the line, for observers such as the line monitor and the no-reply hint.
+enum class LineKind : uint8_t {
+  Sent,         // a command frame written (7 bytes)
+  Reply,        // a reply with a correct checksum (7 bytes)
+  BadChecksum,  // a reply dropped for its checksum (7 bytes)
+  Stray,        // a run of stray bytes between frames
+  Ack,          // an acknowledge (0x06) or negative-acknowledge (0x15) byte between frames
+  Released,     // the busy flag cleared by a handler, "Cancel" or "Reset" (no bytes)
+};
+struct LineEvent {
+  LineKind kind;
+  const uint8_t* bytes;
+  size_t size;
+};
 
 struct LinkUi {
   tk::StatusBar* status = nullptr;   // StatusBar1
@@ -69,6 +85,8 @@ class Link {
   std::function<void()> onValidReply;
   // Every frame and stray run on the line, for --trace: direction "TX", "RX" or "STRAY".
   std::function<void(const char* dir, const std::string& hex)> trace;
+  // Every line event, in order; observers must not send.
+  std::vector<std::function<void(const LineEvent&)>> observers;
   // Counts, for tests and benchmarks.
   uint64_t framesSent = 0, repliesReceived = 0;
 
@@ -77,12 +95,16 @@ class Link {
   void reportLineError();
   void setCursor(bool hourglass);
   void flushStray();
+  void notify(LineKind kind, const uint8_t* bytes, size_t size) {
+    for (auto& o : observers) o(LineEvent{kind, bytes, size});
+  }
 
   SerialPort& port_;
   LinkUi ui_;
   ReplyParser parser_;
   bool lineErrorReported_ = false;
   std::string stray_;
+  std::vector<uint8_t> strayBytes_;
 };
 
 }  // namespace velnor

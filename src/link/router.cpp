@@ -86,21 +86,34 @@ const PageRead kPageReads[] = {
 Router::Router(Link& link, Session& session, tk::TabControl& pages, tk::StatusBar& status)
     : link_(link), session_(session), pages_(pages), status_(status) {}
 
-std::string Router::routeName() const {
+const char* Router::routeHandler() const {
   tk::TabPage* page = pages_.activePage();
-  if (!page) return {};
+  if (!page) return nullptr;
   for (const Route& r : kRoutes) {
     if (page->name() != r.page) continue;
     if (r.when && !r.when(session_)) continue;
-    return r.handler ? r.handler : "";
+    return r.handler;
   }
-  return {};
+  return nullptr;
+}
+
+std::string Router::routeName() const {
+  const char* h = routeHandler();
+  return h ? h : "";
+}
+
+const char* Router::pageReadName(uint8_t c0, uint8_t c1) {
+  for (const PageRead& r : kPageReads) {
+    if (r.fixed && r.c0 == c0 && r.c1 == c1) return r.read;
+  }
+  return nullptr;
 }
 
 void Router::Trans_end() {
-  std::string name = routeName();
-  if (name.empty()) return;  // the table says none: the busy flag stays set
-  auto it = handlers_.find(name);
+  const char* handler = routeHandler();
+  for (auto& o : routeObservers) o(handler);
+  if (!handler) return;  // the table says none: the busy flag stays set
+  auto it = handlers_.find(handler);
   if (it == handlers_.end()) {
     noRow();
     return;

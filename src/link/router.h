@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "link/link.h"
 #include "link/session.h"
@@ -32,10 +33,17 @@ class Router {
   void PageCheck();
   void PageControl1Change();
 
+  // Told the reply handler each routed reply goes to (nullptr where the table says none), before
+  // the handler runs.
+  std::vector<std::function<void(const char* handler)>> routeObservers;
+  // The name of the page read with these fixed command bytes, or nullptr.
+  static const char* pageReadName(uint8_t c0, uint8_t c1);
+
   // The handler for a reply no row matches: only the busy flag is cleared.
   void noRow() { link_.clearBusy(); }
 
  private:
+  const char* routeHandler() const;
   Link& link_;
   Session& session_;
   tk::TabControl& pages_;

@@ -119,9 +119,16 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
     bar->addWidget(l);
     panels_.push_back(l);
   }
+  // The notice beside the panels takes the rest of the bar and shows only when it has a text.
+  note_ = new QLabel(bar);
+  note_->setStyleSheet("QLabel { color: #a00000; font-weight: bold; }");
+  note_->setVisible(false);
+  bar->addWidget(note_, 1);
 }
 
 void StatusBarBinding::refreshValue() {
+  note_->setText(q(c_.note()));
+  note_->setVisible(!c_.note().empty());
   for (int i = 0; i < c_.panelCount(); ++i) {
     QLabel* l = panels_[static_cast<size_t>(i)];
     l->setText(q(c_.panel(i)));

@@ -82,11 +82,13 @@ class StatusBarBinding : public Binding {
  public:
   StatusBarBinding(tk::StatusBar& c, QStatusBar* bar);
   QLabel* panel(int i) const { return panels_.at(static_cast<size_t>(i)); }
+  QLabel* note() const { return note_; }
   void refreshValue() override;
 
  private:
   tk::StatusBar& c_;
   std::vector<QLabel*> panels_;
+  QLabel* note_ = nullptr;
 };
 
 // A menu item: an action in its menu (a menu when it has items of its own).

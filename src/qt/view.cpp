@@ -5,6 +5,7 @@
 
 #include "qt/binding.h"
 #include "qt/form_view.h"
+#include "qt/line_monitor_window.h"
 #include "shell/app.h"
 #include "toolkit/screen.h"
 
@@ -48,9 +49,20 @@ void View::buildMainWindow(MainWindow& mw) {
   dropMainWindow();
   // The main window always opens at the form's position: the top left corner.
   form1_ = std::make_unique<FormView>(mw.form, true);
+  mw.onShowLineMonitor = [this, &mw] { showLineMonitor(mw); };
 }
 
-void View::dropMainWindow() { form1_.reset(); }
+void View::dropMainWindow() {
+  // The monitor reads the main window's record: it goes first.
+  monitor_.reset();
+  form1_.reset();
+}
+
+void View::showLineMonitor(MainWindow& mw) {
+  if (!monitor_) monitor_ = std::make_unique<LineMonitorWindow>(mw);
+  monitor_->show();
+  monitor_->raise();
+}
 
 void View::showCursor() {
   bool wait = app_.screen().cursor() == tk::Cursor::Hourglass;

@@ -22,6 +22,7 @@ namespace velnor::qt {
 
 class Binding;
 class FormView;
+class LineMonitorWindow;
 
 class View {
  public:
@@ -34,15 +35,19 @@ class View {
   QWidget* window(const tk::Form& form) const;
   QWidget* widget(const tk::Control& control) const;
   Binding* binding(const tk::Control& control) const;
+  // The line monitor window, once menu "Option" / "Line Monitor" has opened it.
+  LineMonitorWindow* lineMonitor() const { return monitor_.get(); }
 
  private:
   FormView* viewOf(const tk::Control& control) const;
   void buildMainWindow(MainWindow& mw);
   void dropMainWindow();
   void showCursor();
+  void showLineMonitor(MainWindow& mw);
 
   App& app_;
   std::unique_ptr<FormView> form2_, form3_, form1_;
+  std::unique_ptr<LineMonitorWindow> monitor_;
   std::function<void(MainWindow&)> previousCreated_, previousDestroying_;
   std::function<void()> previousCursorHook_;
   bool waitCursor_ = false;

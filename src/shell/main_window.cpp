@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "toolkit/atomic_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/scheduler.h"
 #include "toolkit/screen.h"
@@ -39,6 +40,8 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   link->setCommMode(connection->CommMode);
   link->onValidReply = [this] { connection->onValidReply(); };
   PageControl1->onChange = [this] { router->PageControl1Change(); };
+  monitor = std::make_unique<LineMonitor>([&scheduler] { return scheduler.nowMs(); });
+  monitor->attach(*link, *router);
 
   ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules};
   installModules(ctx);
@@ -62,6 +65,10 @@ void MainWindow::declareFrame() {
   auto& sw3 = option.add<tk::MenuItem>("SW3", "SW");
   sw3.onClick = [this] {
     if (onShowSwitchPanel) onShowSwitchPanel();
+  };
+  auto& lineMonitor = option.add<tk::MenuItem>("LineMonitor1", "Line Monitor");
+  lineMonitor.onClick = [this] {
+    if (onShowLineMonitor) onShowLineMonitor();
   };
 
   auto& top = form.add<tk::Panel>("TopBar");
@@ -108,6 +115,17 @@ void MainWindow::FormClose() { link->closePort(); }
 void MainWindow::ExitClick() {
   link->closePort();
   form.userClose();
+}
+
+bool MainWindow::saveLineMonitor(int classFilter) {
+  std::optional<std::string> path =
+      dialogs_.saveFile(tk::FileDialogSpec{"Line Monitor", "Text (*.txt)|*.txt|All files|*.*", "txt"});
+  if (!path) return false;
+  if (auto reason = tk::writeFileAtomically(*path, monitor->text(classFilter))) {
+    dialogs_.message(kAppTitle, kLineMonitorSaveError, tk::Buttons::Ok, tk::Icon::Error, *reason);
+    return false;
+  }
+  return true;
 }
 
 void MainWindow::SW_Push(uint8_t key) { link->send(0x89, 0x80, key, 0, 0, 2); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "link/connection.h"
+#include "link/line_monitor.h"
 #include "link/link.h"
 #include "link/router.h"
 #include "link/session.h"
@@ -46,9 +47,16 @@ class MainWindow {
   std::unique_ptr<Router> router;
   std::unique_ptr<Connection> connection;
   Modules modules;
+  // Every frame on the line, for the line monitor window (menu "Option" / "Line Monitor").
+  std::unique_ptr<LineMonitor> monitor;
 
   // Shows the push-switch panel (menu "Option" / "SW").
   std::function<void()> onShowSwitchPanel;
+  // Opens the line monitor window.
+  std::function<void()> onShowLineMonitor;
+  // Asks for a file and writes the line monitor's lines that pass the class filter into it;
+  // false when cancelled or failed (a failure is reported with the reason).
+  bool saveLineMonitor(int classFilter);
 
  private:
   void declareFrame();

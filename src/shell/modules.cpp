@@ -16,6 +16,7 @@
 #include "picture/system_options.h"
 #include "maintenance/camera_status.h"
 #include "shell/home_page.h"
+#include "shell/no_reply_hint.h"
 #include "shell/push_switch.h"
 #include "lens_motion/dptz.h"
 #include "lens_motion/lens.h"
@@ -43,6 +44,7 @@ namespace velnor {
 void installModules(ModuleContext& ctx) {
   // -- shell --
   ctx.modules.make<HomePage>(ctx);
+  ctx.modules.make<NoReplyHint>(ctx);
   // -- picture --
   ctx.modules.make<Exposure>(ctx);
   ctx.modules.make<Backlight>(ctx);

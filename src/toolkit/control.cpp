@@ -343,6 +343,12 @@ void StatusBar::setPanel(int i, const std::string& t) {
   notify();
 }
 
+void StatusBar::setNote(const std::string& t) {
+  if (note_ == t) return;
+  note_ = t;
+  notify();
+}
+
 TabPage::TabPage(std::string name, Control* parent, std::string caption)
     : Control(Kind::TabPage, std::move(name), parent) {
   setCaption(caption);

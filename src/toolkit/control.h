@@ -330,10 +330,14 @@ class StatusBar : public Control {
   const std::string& panel(int i) const { return texts_.at(static_cast<size_t>(i)); }
   void setPanel(int i, const std::string& t);
   int panelWidth(int i) const { return widths_.at(static_cast<size_t>(i)); }
+  // A notice shown beside the panels ("" shows none).
+  const std::string& note() const { return note_; }
+  void setNote(const std::string& t);
 
  private:
   std::vector<int> widths_;
   std::vector<std::string> texts_;
+  std::string note_;
 };
 
 class TabPage : public Control {

@@ -1,0 +1,142 @@
+#include "link/line_monitor.h"
+
+#include <cstdio>
+
+#include "link/command_names.h"
+#include "link/frame.h"
+#include "link/router.h"
+#include "toolkit/value_text.h"
+
+namespace velnor {
+
+LineMonitor::LineMonitor(std::function<int64_t()> nowMs, size_t capacity)
+    : nowMs_(std::move(nowMs)), capacity_(capacity ? capacity : 1) {
+  start_ms_ = nowMs_ ? nowMs_() : 0;
+}
+
+void LineMonitor::attach(Link& link, Router& router) {
+  link.observers.push_back([this](const LineEvent& e) { record(e); });
+  router.routeObservers.push_back([this](const char* handler) { routed(handler); });
+}
+
+void LineMonitor::push(const Entry& e) {
+  // The ring grows to its capacity once, then reuses its oldest entry.
+  if (ring_.size() < capacity_ && count_ == ring_.size()) {
+    ring_.push_back(e);
+    ++count_;
+  } else if (count_ < capacity_) {
+    ring_[(start_ + count_) % capacity_] = e;
+    ++count_;
+  } else {
+    ring_[start_] = e;
+    start_ = (start_ + 1) % capacity_;
+    if (pendingReply_) pendingReply_ = *pendingReply_ == 0 ? std::nullopt : std::optional<size_t>(*pendingReply_ - 1);
+  }
+  ++total_;
+}
+
+void LineMonitor::record(const LineEvent& ev) {
+  if (ev.kind == LineKind::Released) return;
+  int64_t ms = (nowMs_ ? nowMs_() : 0) - start_ms_;
+  size_t done = 0;
+  do {
+    Entry e;
+    e.ms = ms;
+    e.kind = ev.kind;
+    size_t n = ev.size - done < kMaxBytes ? ev.size - done : kMaxBytes;
+    for (size_t i = 0; i < n; ++i) e.bytes[i] = ev.bytes[done + i];
+    e.size = static_cast<uint8_t>(n);
+    done += n;
+    push(e);
+  } while (done < ev.size);
+  pendingReply_.reset();
+  if (ev.kind == LineKind::Reply) pendingReply_ = count_ - 1;
+}
+
+void LineMonitor::routed(const char* handler) {
+  if (!pendingReply_) return;
+  Entry& e = ring_[(start_ + *pendingReply_) % capacity_];
+  e.routed = true;
+  e.handler = handler;
+  pendingReply_.reset();
+}
+
+void LineMonitor::clear() {
+  ring_.clear();
+  start_ = count_ = 0;
+  pendingReply_.reset();
+}
+
+bool LineMonitor::matches(const Entry& e, int classFilter) {
+  if (classFilter < 0) return true;
+  if (e.kind == LineKind::Stray || e.kind == LineKind::Ack || e.size == 0) return false;
+  // A reply's error bits are not part of its class.
+  return (e.bytes[0] & 0x9F) == classFilter;
+}
+
+std::string LineMonitor::timeText(int64_t ms) {
+  if (ms < 0) ms = 0;
+  char b[32];
+  std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return b;
+}
+
+const char* LineMonitor::direction(const Entry& e) {
+  switch (e.kind) {
+    case LineKind::Sent: return "TX";
+    case LineKind::Reply: return "RX";
+    case LineKind::BadChecksum: return "BAD";
+    case LineKind::Stray: return "STRAY";
+    case LineKind::Ack: return e.size && e.bytes[0] == 0x15 ? "NAK" : "ACK";
+    case LineKind::Released: break;
+  }
+  return "";
+}
+
+std::string LineMonitor::hexText(const Entry& e) {
+  if (e.size == 7 && e.kind != LineKind::Stray) return frameHex(e.bytes);
+  std::string h;
+  for (size_t i = 0; i < e.size; ++i) h += text::hex2(e.bytes[i]);
+  return h;
+}
+
+std::string LineMonitor::meaning(const Entry& e) {
+  switch (e.kind) {
+    case LineKind::Sent: {
+      std::string n = commandName(e.bytes[0], e.bytes[1]);
+      return n.empty() ? "unknown command" : n;
+    }
+    case LineKind::Reply: {
+      std::string m = Link::isErrorReplyByte(e.bytes[0]) ? "error reply to " : "reply to ";
+      std::string n = commandName(static_cast<uint8_t>(e.bytes[0] & 0x9F), e.bytes[1]);
+      m += n.empty() ? "an unknown command" : n;
+      if (!e.routed) return m + " -> connection start-up";
+      if (!e.handler) return m + " -> no handler: the command stays outstanding";
+      return m + " -> " + e.handler;
+    }
+    case LineKind::BadChecksum: return "checksum wrong: reply dropped";
+    case LineKind::Stray: return "stray bytes";
+    case LineKind::Ack: return e.bytes[0] == 0x15 ? "negative acknowledge: ignored" : "acknowledge: ignored";
+    case LineKind::Released: break;
+  }
+  return {};
+}
+
+std::string LineMonitor::line(const Entry& e) {
+  return timeText(e.ms) + "\t" + direction(e) + "\t" + hexText(e) + "\t" + meaning(e);
+}
+
+std::string LineMonitor::text(int classFilter) const {
+  std::string out;
+  for (size_t i = 0; i < count_; ++i) {
+    const Entry& e = at(i);
+    if (!matches(e, classFilter)) continue;
+    out += line(e);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace velnor

@@ -1,0 +1,75 @@
+// The line monitor's record: every frame, stray run and acknowledge byte on the line with its
+// time, and for each reply the handler it was routed to. It keeps the newest `capacity` entries
+// in a ring of fixed-size entries, so a day-long repeat loop keeps memory flat.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+
+namespace velnor {
+
+class Router;
+
+inline constexpr const char* kLineMonitorSaveError = "The line monitor could not be saved.";
+
+class LineMonitor {
+ public:
+  static constexpr size_t kCapacity = 100000;
+  // Stray runs longer than this are kept as several entries.
+  static constexpr size_t kMaxBytes = 8;
+
+  struct Entry {
+    int64_t ms = 0;  // since the monitor started
+    LineKind kind = LineKind::Sent;
+    uint8_t size = 0;
+    bool routed = false;          // a reply that went through the routing table
+    uint8_t bytes[kMaxBytes] = {};
+    const char* handler = nullptr;  // the reply handler it went to (nullptr: none)
+  };
+
+  explicit LineMonitor(std::function<int64_t()> nowMs, size_t capacity = kCapacity);
+
+  // Records what the link and the routing report from now on.
+  void attach(Link& link, Router& router);
+  void record(const LineEvent& e);
+  void routed(const char* handler);
+
+  size_t size() const { return count_; }
+  size_t capacity() const { return capacity_; }
+  // Entries oldest first.
+  const Entry& at(size_t i) const { return ring_[(start_ + i) % capacity_]; }
+  // Entries ever recorded, including those the ring has let go.
+  uint64_t total() const { return total_; }
+  void clear();
+
+  // Class filter: -1 shows everything; a class shows its commands, replies (error replies
+  // included) and dropped replies, and hides stray and acknowledge bytes.
+  static bool matches(const Entry& e, int classFilter);
+  static std::string timeText(int64_t ms);  // "hh:mm:ss.mmm"
+  static const char* direction(const Entry& e);  // "TX", "RX", "BAD", "STRAY", "ACK", "NAK"
+  static std::string hexText(const Entry& e);
+  static std::string meaning(const Entry& e);
+  // One line of the text export: time, direction, frame and meaning, separated by tabs.
+  static std::string line(const Entry& e);
+  // The entries the filter shows, one line each.
+  std::string text(int classFilter) const;
+
+ private:
+  void push(const Entry& e);
+
+  std::function<int64_t()> nowMs_;
+  int64_t start_ms_ = 0;
+  size_t capacity_;
+  std::vector<Entry> ring_;
+  size_t start_ = 0, count_ = 0;
+  uint64_t total_ = 0;
+  // The last reply, until the routing says where it went.
+  std::optional<size_t> pendingReply_;
+};
+
+}  // namespace velnor

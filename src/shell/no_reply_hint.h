@@ -1,0 +1,33 @@
+// "No reply" made visible: a command outstanding for two seconds puts a hint beside the status
+// panels until the next valid reply, "Cancel" or the connection start-up takes it away. The
+// link itself still waits as long as it takes; the hint only tells the user what to do.
+#pragma once
+
+#include "link/module.h"
+
+namespace tk {
+class StatusBar;
+class Timer;
+}  // namespace tk
+
+namespace velnor {
+
+inline constexpr const char* kNoReplyHint = "No reply from the camera: check the cable, then press Cancel";
+inline constexpr int kNoReplyMs = 2000;
+
+class NoReplyHint : public Module {
+ public:
+  explicit NoReplyHint(ModuleContext& ctx);
+
+  tk::Timer* NoReplyTimer;
+
+ private:
+  void onLine(const LineEvent& e);
+  void NoReplyTimerTimer();
+  void hide();
+
+  Link& link_;
+  tk::StatusBar& status_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "link/command_names.h"
+#include "link/line_monitor.h"
+#include "support/rig.h"
+
+using testing_rig::frame;
+using testing_rig::Rig;
+using velnor::LineEvent;
+using velnor::LineKind;
+using velnor::LineMonitor;
+
+namespace {
+
+std::vector<std::string> lines(const LineMonitor& m, int filter = -1) {
+  std::vector<std::string> out;
+  std::string t = m.text(filter), cur;
+  for (char c : t) {
+    if (c == '\n') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return out;
+}
+
+void feed(LineMonitor& m, LineKind kind, std::vector<uint8_t> bytes) {
+  m.record(LineEvent{kind, bytes.data(), bytes.size()});
+}
+
+}  // namespace
+
+TEST(LineMonitor, ShowsEveryKindOfLineEventWithItsMeaningAndRoute) {
+  Rig rig;
+  rig.connect();
+  const LineMonitor& m = *rig.mw->monitor;
+  std::vector<std::string> all = lines(m);
+  ASSERT_GE(all.size(), 4u);
+  // The probe's line-settings read and its answer, which the start-up keeps for itself; then the
+  // home page read routed to the home page's handler.
+  EXPECT_EQ(all[0], "00:00:01.000\tTX\t8911 0000 0000 66\tComm read 11");
+  EXPECT_NE(all[1].find("\tRX\t8911 "), std::string::npos);
+  EXPECT_NE(all[1].find("reply to Comm read 11 -> connection start-up"), std::string::npos);
+  EXPECT_NE(all[2].find("\tTX\t8000 0100 0000 7F\tTitle read 00 CidRead"), std::string::npos);
+  EXPECT_NE(all[3].find("reply to Title read 00 CidRead -> Trans_end_Cid"), std::string::npos);
+
+  size_t before = m.size();
+  // Acknowledge bytes, a stray run, and a reply whose checksum is wrong, between frames.
+  rig.port.inject({0x06, 0x15, 0x0A, 0x0D, 0x80, 0x00, 0x41, 0x42, 0x00, 0x00, 0xFE});
+  rig.settle();
+  std::vector<std::string> now = lines(m);
+  ASSERT_EQ(m.size(), before + 4);
+  auto tail = [&](size_t i) { return now[before + i].substr(13); };
+  EXPECT_EQ(tail(0), "ACK\t06\tacknowledge: ignored");
+  EXPECT_EQ(tail(1), "NAK\t15\tnegative acknowledge: ignored");
+  EXPECT_EQ(tail(2), "STRAY\t0A0D\tstray bytes");
+  EXPECT_EQ(tail(3), "BAD\t8000 4142 0000 FE\tchecksum wrong: reply dropped");
+}
+
+TEST(LineMonitor, ReplyOnAPageWithNoHandlerAndErrorRepliesAreNamedSo) {
+  Rig rig;
+  rig.connect();
+  rig.page("Wadj");
+  rig.port.inject({0x81, 0x00, 0x01, 0x02, 0x03, 0x04, 0x75});
+  rig.settle();
+  rig.mw->connection->CancelPushClick();
+  rig.connect();
+  rig.cam.inject(camsim::Fault::ErrorReply);
+  rig.page("ALC");
+  std::string all = rig.mw->monitor->text(-1);
+  EXPECT_NE(all.find("RX\t8100 0102 0304 75\treply to Exposure read 00 AGCRead -> no handler: the command stays outstanding"),
+            std::string::npos);
+  EXPECT_NE(all.find("error reply to Exposure read 10 ALCRead -> Trans_end_ALC"), std::string::npos) << all;
+}
+
+TEST(LineMonitor, RingKeepsTheNewestEntriesAndSplitsLongStrayRuns) {
+  int64_t now = 0;
+  LineMonitor m([&] { return now; }, 3);
+  for (int i = 0; i < 5; ++i) {
+    now = i * 10;
+    feed(m, LineKind::Sent, {0x81, static_cast<uint8_t>(i), 0, 0, 0, 0, 0});
+  }
+  EXPECT_EQ(m.size(), 3u);
+  EXPECT_EQ(m.total(), 5u);
+  EXPECT_EQ(m.at(0).bytes[1], 2);
+  EXPECT_EQ(m.at(2).bytes[1], 4);
+  EXPECT_EQ(m.at(2).ms, 40);
+
+  // A reply that pushes the oldest entry out still learns where it was routed.
+  feed(m, LineKind::Reply, {0x81, 0x04, 0, 0, 0, 0, 0x7B});
+  m.routed("Trans_end_AGC");
+  EXPECT_EQ(m.at(2).kind, LineKind::Reply);
+  EXPECT_STREQ(m.at(2).handler, "Trans_end_AGC");
+  EXPECT_TRUE(m.at(2).routed);
+
+  LineMonitor big(nullptr, 100);
+  std::vector<uint8_t> run(20, 0x0A);
+  feed(big, LineKind::Stray, run);
+  ASSERT_EQ(big.size(), 3u);
+  EXPECT_EQ(big.at(0).size + big.at(1).size + big.at(2).size, 20);
+  EXPECT_EQ(LineMonitor::hexText(big.at(2)), "0A0A0A0A");
+  // A released busy flag is no line traffic.
+  feed(big, LineKind::Released, {});
+  EXPECT_EQ(big.size(), 3u);
+}
+
+TEST(LineMonitor, MemoryStaysFlatOverManyFrames) {
+  LineMonitor m(nullptr);
+  std::vector<uint8_t> f = {0x81, 0x00, 0, 0, 0, 0, 0x7F};
+  for (int i = 0; i < 250000; ++i) feed(m, LineKind::Sent, f);
+  EXPECT_EQ(m.size(), LineMonitor::kCapacity);
+  EXPECT_EQ(m.capacity(), 100000u);
+  EXPECT_EQ(m.total(), 250000u);
+}
+
+TEST(LineMonitor, ClassFilterKeepsAClassWithItsErrorRepliesOnly) {
+  LineMonitor m(nullptr);
+  feed(m, LineKind::Sent, {0x81, 0x10, 0, 0, 0, 0, 0x6F});
+  feed(m, LineKind::Reply, {0xE1, 0x10, 0, 0, 0, 0, 0x0F});  // error reply to 0x81
+  feed(m, LineKind::Sent, {0x82, 0x00, 0, 0, 0, 0, 0x7E});
+  feed(m, LineKind::BadChecksum, {0x82, 0x00, 0, 0, 0, 0, 0x00});
+  feed(m, LineKind::Stray, {0x0A});
+  feed(m, LineKind::Ack, {0x06});
+  struct Case {
+    int filter;
+    size_t count;
+  } cases[] = {{-1, 6}, {0x81, 2}, {0x82, 2}, {0x90, 0}};
+  for (const Case& c : cases) EXPECT_EQ(lines(m, c.filter).size(), c.count) << c.filter;
+}
+
+TEST(LineMonitor, SaveWritesTheFilteredLinesAndReportsAFailure) {
+  Rig rig;
+  rig.connect();
+  std::string path = ::testing::TempDir() + "line_monitor_save.txt";
+  rig.dialogs.files.push_back(path);
+  ASSERT_TRUE(rig.mw->saveLineMonitor(0x80));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[4096];
+  size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), rig.mw->monitor->text(0x80));
+  EXPECT_NE(std::string(buf, n).find("Title read 00 CidRead"), std::string::npos);
+  std::remove(path.c_str());
+
+  rig.dialogs.files.push_back(std::string("/nonexistent-folder/monitor.txt"));
+  EXPECT_FALSE(rig.mw->saveLineMonitor(-1));
+  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.dialogs.shown[0].text, velnor::kLineMonitorSaveError);
+  EXPECT_FALSE(rig.dialogs.shown[0].detail.empty());
+
+  EXPECT_FALSE(rig.mw->saveLineMonitor(-1));  // cancelled: nothing written, nothing said
+  EXPECT_EQ(rig.dialogs.shown.size(), 1u);
+}
+
+// Every frame the tool sends must have a name in the monitor: every page's read chain and a
+// change of every radio group and check box of every page, against the simulated camera.
+TEST(LineMonitor, EveryCommandTheToolSendsHasAName) {
+  Rig rig;
+  rig.connect();
+  auto& tabs = *rig.mw->PageControl1;
+  for (tk::TabPage* p : tabs.pages()) {
+    if (!p->tabVisible()) continue;
+    rig.page(p->caption());
+    for (auto& c : rig.mw->form.all()) {
+      if (!c->reachable()) continue;
+      if (auto* g = dynamic_cast<tk::RadioGroup*>(c.get()); g && g->items().size() > 1) {
+        g->userSelect((g->itemIndex() + 1) % static_cast<int>(g->items().size()));
+      } else if (auto* b = dynamic_cast<tk::CheckBox*>(c.get())) {
+        b->userClick();
+      } else {
+        continue;
+      }
+      rig.settle();
+      if (rig.mw->link->busy) {
+        rig.mw->connection->CancelPushClick();
+        rig.connect();
+      }
+    }
+  }
+  std::set<int> classes;
+  for (const camsim::Frame& f : rig.cam.commands) {
+    EXPECT_FALSE(velnor::commandName(f[0], f[1]).empty()) << std::hex << int(f[0]) << " " << int(f[1]);
+    classes.insert(f[0]);
+  }
+  EXPECT_GE(classes.size(), 12u);
+  const LineMonitor& m = *rig.mw->monitor;
+  for (size_t i = 0; i < m.size(); ++i) {
+    EXPECT_NE(LineMonitor::meaning(m.at(i)).find("unknown"), 0u) << LineMonitor::line(m.at(i));
+  }
+}

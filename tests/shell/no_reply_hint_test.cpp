@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "shell/no_reply_hint.h"
+#include "support/rig.h"
+
+using testing_rig::Rig;
+
+namespace {
+
+const std::string& hint(Rig& rig) { return rig.mw->StatusBar1->note(); }
+
+// A person selects the tab; unlike Rig::page this lets no time pass.
+void select(Rig& rig, const std::string& caption) {
+  rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption(caption));
+  rig.clock.runDue();
+}
+
+}  // namespace
+
+TEST(NoReplyHint, ShowsAfterTwoSecondsAndCancelRemovesIt) {
+  Rig rig;
+  rig.connect();
+  std::vector<std::string> panels = {rig.mw->StatusBar1->panel(0), rig.mw->StatusBar1->panel(1)};
+  rig.cam.inject(camsim::Fault::DropReply);
+  select(rig, "ALC");
+  rig.clock.advance(1990);
+  EXPECT_EQ(hint(rig), "");
+  rig.clock.advance(20);
+  EXPECT_EQ(hint(rig), "No reply from the camera: check the cable, then press Cancel");
+  // The hint is beside the three panels, not in them.
+  EXPECT_EQ(rig.mw->StatusBar1->panelCount(), 3);
+  EXPECT_EQ(rig.mw->StatusBar1->panel(0), panels[0]);
+  EXPECT_EQ(rig.mw->link->busy, 1);
+  rig.mw->connection->CancelPushClick();
+  EXPECT_EQ(hint(rig), "");
+  rig.connect();
+  EXPECT_EQ(hint(rig), "");
+  EXPECT_FALSE(rig.get<tk::Timer>("NoReplyTimer").running());
+}
+
+TEST(NoReplyHint, ALateValidReplyRemovesItAndABadOneDoesNot) {
+  Rig rig;
+  rig.connect();
+  rig.cam.lateMs = 3000;
+  rig.cam.inject(camsim::Fault::LateReply);
+  select(rig, "ALC");
+  rig.clock.advance(2500);
+  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  // A reply with a wrong checksum is no reply.
+  rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});
+  rig.clock.advance(10);
+  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  rig.clock.advance(600);
+  rig.settle();
+  EXPECT_EQ(hint(rig), "");
+  EXPECT_EQ(rig.mw->link->busy, 0);
+}
+
+TEST(NoReplyHint, NeverShowsForAnsweredCommandsOrReset) {
+  Rig rig;
+  rig.connect();
+  rig.page("Col");
+  rig.mw->connection->ResetClick();  // no reply is awaited
+  rig.clock.advance(5000);
+  EXPECT_EQ(hint(rig), "");
+  EXPECT_FALSE(rig.get<tk::Timer>("NoReplyTimer").running());
+}
+
+TEST(NoReplyHint, ShowsWhenNoCameraAnswersTheProbe) {
+  Rig rig;
+  rig.cam.silent = true;
+  rig.clock.advance(4000);
+  EXPECT_EQ(rig.mw->StatusBar1->panel(0), "Not Connect");
+  rig.clock.advance(1000);
+  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  rig.cam.silent = false;
+  rig.mw->connection->CancelPushClick();
+  EXPECT_EQ(hint(rig), "");
+  rig.connect();
+  EXPECT_EQ(rig.mw->StatusBar1->panel(0), "Comm. Connecting");
+  EXPECT_EQ(hint(rig), "");
+}
