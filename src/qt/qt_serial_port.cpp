@@ -1,9 +1,20 @@
 #include "qt/qt_serial_port.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace velnor::qt {
 namespace {
@@ -22,6 +33,74 @@ bool isLineError(QSerialPort::SerialPortError e) {
     default:
       return false;
   }
+}
+
+// Another program holds the line in exclusive mode. The kernel refuses such a line to everyone
+// but a privileged user; the tool run as root would otherwise open it and set its own line
+// settings under the other program. Looking sets nothing on the line.
+bool heldExclusivelyByOther(const std::string& device) {
+#ifdef TIOCGEXCL
+  if (::geteuid() != 0) return false;  // the kernel's own refusal says "busy" then
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int exclusive = 0;
+  bool held = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+  ::close(fd);
+  return held;
+#else
+  (void)device;
+  return false;
+#endif
+}
+
+// The process number in a serial program's lock file: text (ten columns, or a line of its own),
+// or a binary int in the oldest programs. 0 when there is none.
+long lockHolder(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  char text[64] = {};
+  size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  char* end = nullptr;
+  long pid = std::strtol(text, &end, 10);
+  if (end != text && pid > 0) return pid;
+  int binary = 0;
+  if (n == sizeof binary) std::memcpy(&binary, text, sizeof binary);
+  return binary > 0 ? binary : 0;
+}
+
+// Another program has locked the device the way serial programs do: a lock file named after
+// the device that names a process still running. Qt's own locking takes such a file for stale
+// and removes it, which would take the line from under that program.
+bool lockedByOther(const std::string& device) {
+  std::vector<std::string> names;
+  auto add = [&](std::string path) {
+    if (path.rfind("/dev/", 0) == 0) path.erase(0, 5);
+    std::replace(path.begin(), path.end(), '/', '_');
+    names.push_back("LCK.." + path);
+  };
+  add(device);
+  char real[PATH_MAX];
+  if (::realpath(device.c_str(), real) && device != real) add(real);
+  for (const char* dir : {"/var/lock", "/run/lock"}) {
+    for (const std::string& name : names) {
+      long pid = lockHolder(std::string(dir) + "/" + name);
+      if (pid <= 0 || pid == ::getpid()) continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return true;
+    }
+  }
+  return false;
+}
+
+// Why an open line failed, from the line itself: a hung-up line reads as end of file, and the
+// error Qt then reports carries whatever an earlier call left behind (a pseudo-terminal's refusal
+// of a modem-line request, say). Empty when the line shows nothing wrong.
+std::string lineFailureReason(int fd, const std::string& device) {
+  struct stat st;
+  if (::stat(device.c_str(), &st) != 0) return std::strerror(errno);  // the device is gone
+  pollfd p{fd, POLLIN, 0};
+  if (fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return std::strerror(EIO);
+  return {};
 }
 
 QSerialPort::StopBits qtStopBits(int bits) { return bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop; }
@@ -82,6 +161,11 @@ bool QtSerialPort::open() {
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(qtStopBits(stopBits_));
+  if (lockedByOther(device_) || heldExclusivelyByOther(device_)) {
+    errorCode_ = QSerialPort::PermissionError;
+    errorString_ = std::strerror(EBUSY);
+    return false;
+  }
   if (!port_.open(QIODevice::ReadWrite)) {
     recordError();
     explainOpenFailure();
@@ -142,6 +226,8 @@ void QtSerialPort::onError(QSerialPort::SerialPortError e) {
   if (lineErrorRaised_) return;
   lineErrorRaised_ = true;
   recordError();
+  std::string why = lineFailureReason(static_cast<int>(port_.handle()), device_);
+  if (!why.empty()) errorString_ = why;
   // Close before telling anyone: a vanished device keeps the descriptor readable and would
   // flood us with the same error.
   port_.close();

@@ -1,0 +1,347 @@
+// Soak run of the whole tool on a faulty line: the main window on the Qt serial port of a real
+// pseudo-terminal, the simulated camera on the other end striking its replies with random faults
+// from a seed. A driver acts as a person would: changes pages (each runs its read chain), runs
+// uploads, dumps and the monitor loop, and presses "Cancel" when a command stays outstanding.
+//
+//   velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--dir PATH]
+//
+// --probe-ms sets the interval of the connection timers (the probe and the settle, 1000 ms in
+// the tool): with a stall in every few dozen replies, the tool's own pace would make a long run
+// last hours.
+//
+// Checks, reported as figures at the end (exit status 1 when any check failed):
+//   - no frame goes on the line while the one before it is still outstanding;
+//   - every reply the tool accepted is one the camera really sent (no damaged reply decoded);
+//   - every stall ended by "Cancel" is followed by a reply within the probe time;
+//   - every dump file is either complete and correct or absent, and no temporary file stays;
+//   - resident memory at the start and the end.
+#include <QCoreApplication>
+#include <algorithm>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+
+#include "camsim/camera.h"
+#include "camsim/faithful.h"
+#include "camsim/pty_server.h"
+#include "link/frame.h"
+#include "link/link.h"
+#include "qt/qt_pump.h"
+#include "qt/qt_scheduler.h"
+#include "qt/qt_serial_port.h"
+#include "shell/main_window.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
+#include "toolkit/value_text.h"
+
+namespace {
+
+// Remembers every reply the camera sealed, before the line damages it.
+class RecordingCamera : public camsim::Camera {
+ public:
+  using Camera::Camera;
+  std::mutex m;
+  std::set<std::string> sent;  // hex of R0..R6, and of the same reply marked as an error
+
+ protected:
+  camsim::Frame answer(const camsim::Frame& cmd) override {
+    camsim::Frame r = Camera::answer(cmd);
+    camsim::Frame sealed = r;
+    camsim::seal(sealed);
+    camsim::Frame error = r;
+    error[0] |= 0x60;
+    camsim::seal(error);
+    std::lock_guard<std::mutex> lock(m);
+    sent.insert(hex(sealed));
+    sent.insert(hex(error));
+    return r;
+  }
+
+ public:
+  static std::string hex(const camsim::Frame& f) { return velnor::frameHex(f.data()); }
+};
+
+// Answers every box with OK and every file dialog from a queue.
+class Dialogs : public tk::Dialogs {
+ public:
+  std::vector<std::string> files;
+  uint64_t boxes = 0;
+  tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
+                     const std::string& detail) override {
+    ++boxes;
+    if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "box: %s %s\n", text.c_str(), detail.c_str());
+    return tk::Answer::Ok;
+  }
+  std::optional<std::string> next() {
+    if (files.empty()) return std::nullopt;
+    std::string f = files.front();
+    files.erase(files.begin());
+    return f;
+  }
+  std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return next(); }
+  std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return next(); }
+};
+
+long residentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+std::string commandLine(uint8_t c0, int address, int word) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02X%04X%04X\r\n", c0, address, word);
+  return b;
+}
+
+struct Options {
+  uint64_t transactions = 100000;
+  uint64_t seed = 1;
+  double rate = 0.01;
+  int probeMs = 1000;
+  std::string dir;
+};
+
+bool parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--transactions") o->transactions = std::strtoull(v.c_str(), nullptr, 10);
+    else if (a == "--seed") o->seed = std::strtoull(v.c_str(), nullptr, 10);
+    else if (a == "--rate") o->rate = std::atof(v.c_str());
+    else if (a == "--dir") o->dir = v;
+    else if (a == "--probe-ms") o->probeMs = std::atoi(v.c_str());
+    else return false;
+  }
+  return o->transactions > 0 && o->rate >= 0 && o->rate <= 1 && o->probeMs >= 10;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parse(argc, argv, &opt)) {
+    std::fprintf(stderr, "usage: velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--dir PATH]\n");
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  namespace fs = std::filesystem;
+  bool ownDir = opt.dir.empty();
+  if (ownDir) {
+    std::string pattern = (fs::temp_directory_path() / "velnor-soak-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 2;
+    opt.dir = pattern;
+  }
+
+  RecordingCamera cam(9600, 1);
+  camsim::installFaithfulHandlers(cam);
+  for (size_t a = 0; a < cam.mem.dspEeprom.size(); ++a) cam.mem.dspEeprom[a] = static_cast<uint16_t>(0xA000 + a * 3);
+  cam.lateMs = 400;
+  cam.setFaultRates(camsim::FaultRates::all(opt.rate), opt.seed);
+  camsim::PtyServer server(cam);
+  std::string err;
+  if (!server.open(&err)) {
+    std::fprintf(stderr, "velnor_soak: %s\n", err.c_str());
+    return 2;
+  }
+  server.start();
+
+  int failures = 0;
+  auto fail = [&](const char* what, const std::string& more) {
+    ++failures;
+    std::fprintf(stderr, "FAIL (seed %llu): %s %s\n", static_cast<unsigned long long>(opt.seed), what, more.c_str());
+  };
+  {
+    velnor::qt::QtScheduler scheduler;
+    velnor::qt::QtPump pump(scheduler);
+    Dialogs dialogs;
+    tk::Screen screen;
+    velnor::qt::QtSerialPort port(server.slavePath());
+    velnor::MainWindow mw(scheduler, dialogs, screen, port, velnor::Level::Debug);
+    auto& link = *mw.link;
+    auto timer = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
+
+    uint64_t transactions = 0, overlapping = 0, undecodable = 0, stalls = 0, recoveries = 0, slowRecoveries = 0;
+    uint64_t dumpsComplete = 0, dumpsAbsent = 0, uploads = 0, loops = 0, pages = 0;
+    bool awaiting = false;
+    QElapsedTimer sinceRx, sinceCancel;
+    sinceRx.start();
+    bool recovering = false;
+    link.trace = [&](const char* dir, const std::string& hex) {
+      std::string d = dir;
+      if (d == "TX") {
+        bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
+        if (awaiting && !probe) {
+          ++overlapping;
+          fail("frame sent while one is outstanding:", hex);
+        }
+        // The reset line of an upload and "Reset" are not answered.
+        awaiting = hex.rfind("8F", 0) != 0;
+      } else if (d == "RX") {
+        awaiting = false;
+        ++transactions;
+        sinceRx.restart();
+        if (recovering) {
+          recovering = false;
+          ++recoveries;
+          if (sinceCancel.elapsed() > 2 * opt.probeMs + 500) ++slowRecoveries;
+        }
+        std::lock_guard<std::mutex> lock(cam.m);
+        bool genuine = cam.sent.count(hex) > 0;
+        if (!genuine) {
+          ++undecodable;
+          fail("reply accepted that the camera never sent:", hex);
+        }
+      }
+    };
+    for (const char* t : {"PONTimer1", "PONTimer2", "BaudTimer1"}) mw.form.get<tk::Timer>(t).setInterval(opt.probeMs);
+    mw.FormCreate(0);
+    mw.form.show();
+
+    std::mt19937_64 rng(opt.seed ^ 0x5eed);
+    std::string upload = opt.dir + "/upload.dat";
+    {
+      std::string bytes;
+      for (int a = 0; a < 1023; ++a) bytes += commandLine(0x92, a, 0x2000 + a);
+      bytes += "8F00000000\r\n";
+      std::ofstream(upload, std::ios::binary) << bytes;
+    }
+    std::string expectedDump;
+    for (int a = 0; a < 256; ++a) expectedDump += commandLine(0x9E, a, 0xA000 + a * 3);
+    expectedDump += "8F00000000\r\n";
+    std::vector<std::string> dumps;
+    const char* kPages[] = {"EASY", "EASY2", "ALC", "BLC", "Col", "Fac", "Len", "Mot", "Pos",
+                            "Oth",  "Kiz",   "DSP", "EEP", "Tool", "RM", "MDP", "Wadj"};
+    bool loopOn = false;
+
+    long rssStart = -1;
+    QElapsedTimer wall;
+    wall.start();
+    uint64_t lastReport = 0;
+    while (transactions < opt.transactions) {
+      pump.waitFor(5, [] { return false; });
+      bool probing = timer("PONTimer1") || timer("PONTimer2") || timer("BaudTimer1");
+      if (rssStart < 0 && transactions > 200) rssStart = residentKb();
+      if (transactions - lastReport >= 10000) {
+        lastReport = transactions;
+        // The camera's own log of commands is of no use here and would grow without end.
+        server.withCamera([](camsim::Camera& c) { c.commands.clear(); });
+        std::fprintf(stderr, "%llu transactions, %ld kB\n", static_cast<unsigned long long>(transactions), residentKb());
+      }
+      if (loopOn) {
+        // Unticking "Repeat" sends nothing; the pass under way runs to its end.
+        mw.form.get<tk::CheckBox>("IRepeat").userClick();
+        loopOn = false;
+      }
+      if (link.busy == 1 && !probing) {
+        // A command stays outstanding: the person waits a moment, then presses "Cancel".
+        if (sinceRx.elapsed() > 150) {
+          ++stalls;
+          awaiting = false;
+          recovering = true;
+          sinceCancel.restart();
+          mw.form.get<tk::Button>("CancelPush").userClick();
+        }
+        continue;
+      }
+      if (recovering && sinceCancel.elapsed() > 3 * opt.probeMs + 1000) {
+        fail("no reply after Cancel within the probe time", "");
+        recovering = false;
+      }
+      if (probing || link.busy == 1) continue;
+      // The line is free: the next thing a person does.
+      int pick = static_cast<int>(rng() % 10);
+      if (pick < 6) {
+        const char* page = kPages[rng() % (sizeof kPages / sizeof *kPages)];
+        mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(page));
+        ++pages;
+      } else if (pick == 6 || pick == 7) {
+        mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
+        pump.waitFor(5, [] { return false; });
+        if (link.busy == 1) continue;
+        if (pick == 6) {
+          std::string path = opt.dir + "/dump-" + std::to_string(dumps.size()) + ".dat";
+          dumps.push_back(path);
+          dialogs.files.push_back(path);
+          mw.form.get<tk::Button>("CDSPtoP").userClick();
+        } else {
+          dialogs.files.push_back(upload);
+          mw.form.get<tk::Button>("PtoC0").userClick();
+          ++uploads;
+        }
+      } else {
+        // The monitor loop for a little while.
+        mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EASY"));
+        mw.form.get<tk::CheckBox>("IRepeat").userClick();
+        mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("ALC"));
+        pump.waitFor(static_cast<int>(100 + rng() % 200), [] { return false; });
+        loopOn = true;
+        ++loops;
+      }
+    }
+    long rssEnd = residentKb();
+    for (const std::string& d : dumps) {
+      std::error_code ec;
+      if (!fs::exists(d, ec)) {
+        ++dumpsAbsent;
+        continue;
+      }
+      std::ifstream in(d, std::ios::binary);
+      std::string got((std::istreambuf_iterator<char>(in)), {});
+      if (got == expectedDump) ++dumpsComplete;
+      else fail("dump file neither complete nor absent:", d);
+    }
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(opt.dir)) {
+      (void)e;
+      ++entries;
+    }
+    if (entries != 1 + dumpsComplete) fail("files left over in", opt.dir);
+
+    camsim::FaultCounts fc;
+    server.withCamera([&](camsim::Camera& c) { fc = c.faultCounts(); });
+    std::printf("soak: seed %llu, rate %g, %.1f s\n", static_cast<unsigned long long>(opt.seed), opt.rate,
+                static_cast<double>(wall.elapsed()) / 1000.0);
+    std::printf("transactions (replies accepted): %llu; frames sent: %llu\n",
+                static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(link.framesSent));
+    std::printf("actions: pages %llu, uploads %llu, dumps %zu (complete %llu, absent %llu), monitor loops %llu\n",
+                static_cast<unsigned long long>(pages), static_cast<unsigned long long>(uploads), dumps.size(),
+                static_cast<unsigned long long>(dumpsComplete), static_cast<unsigned long long>(dumpsAbsent),
+                static_cast<unsigned long long>(loops));
+    std::printf("faults over %llu replies: drop %llu, lost byte %llu, flipped bit %llu, stray %llu, duplicate %llu, "
+                "late %llu, error reply %llu, garbage burst %llu\n",
+                static_cast<unsigned long long>(fc.replies), static_cast<unsigned long long>(fc.dropReply),
+                static_cast<unsigned long long>(fc.dropByte), static_cast<unsigned long long>(fc.flipBit),
+                static_cast<unsigned long long>(fc.stray), static_cast<unsigned long long>(fc.duplicate),
+                static_cast<unsigned long long>(fc.late), static_cast<unsigned long long>(fc.errorReply),
+                static_cast<unsigned long long>(fc.garbageBurst));
+    std::printf("stalls ended by Cancel: %llu, recovered: %llu (slower than the probe: %llu); message boxes: %llu\n",
+                static_cast<unsigned long long>(stalls), static_cast<unsigned long long>(recoveries),
+                static_cast<unsigned long long>(slowRecoveries), static_cast<unsigned long long>(dialogs.boxes));
+    std::printf("frames sent while one was outstanding: %llu; damaged replies decoded: %llu\n",
+                static_cast<unsigned long long>(overlapping), static_cast<unsigned long long>(undecodable));
+    std::printf("resident memory: %ld kB after warm-up, %ld kB at the end\n", rssStart, rssEnd);
+    if (slowRecoveries > 0) fail("recoveries slower than the probe time", "");
+    link.trace = nullptr;
+  }
+  server.stop();
+  if (ownDir) {
+    std::error_code ec;
+    fs::remove_all(opt.dir, ec);
+  }
+  std::printf("soak: %s\n", failures == 0 ? "passed" : "FAILED");
+  return failures == 0 ? 0 : 1;
+}
