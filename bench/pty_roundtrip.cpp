@@ -144,13 +144,18 @@ class CannedPort : public velnor::SerialPort {
   size_t waiting_ = 0;
 };
 
-double ownWorkUs(int rounds) {
+double ownWorkUs(int rounds, bool withMonitor = false) {
   tk::Form form{"Form1", "VELNOR", 800, 600, nullptr};
   auto& status = form.add<tk::StatusBar>("StatusBar1", std::vector<int>{110, 280, 288});
   tk::Screen screen;
   CannedPort port;
   velnor::Link link{port, velnor::LinkUi{&status, &screen, nullptr, nullptr, nullptr}};
-  link.onValidReply = [&] { link.clearBusy(); };
+  velnor::LineMonitor monitor{nullptr};
+  link.onValidReply = [&] {
+    if (withMonitor) monitor.routed("Trans_end_Cid");
+    link.clearBusy();
+  };
+  if (withMonitor) link.observers.push_back([&](const velnor::LineEvent& e) { monitor.record(e); });
   auto t0 = Clock::now();
   for (int i = 0; i < rounds; ++i) {
     link.send(0x89, 0x11, 0, 0, 0, 1);
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
   Summary tlPoll = summarise(toolPollTrials), rawPoll = summarise(rawPollTrials);
   Summary tlMon = summarise(monitorTrials);
   double own = ownWorkUs(rounds * 10);
+  double ownMonitored = ownWorkUs(rounds * 10, true);
   double limit = 38400.0 / (14 * 10);
   std::printf("round trips through a pseudo-terminal, 38,400 baud, %s; %d trials of %d, medians\n",
               wireTime ? "wire time modelled" : "no wire time", trials, rounds);
@@ -291,7 +297,12 @@ int main(int argc, char** argv) {
               "%zu entries kept of %llu\n",
               monRatio, monRatio <= 1.02 ? "met" : "not met", toolMonitored.monitor.size(),
               static_cast<unsigned long long>(toolMonitored.monitor.total()));
-  std::printf("the tool's own work with no line: %.2f us a round trip\n", own);
+  std::printf("the tool's own work with no line: %.2f us a round trip; %.2f us with the line monitor\n", own,
+              ownMonitored);
+  // The wall-time ratio swings with the machine's load; the monitor's own CPU cost per round trip
+  // against the time a round trip takes is the figure that does not.
+  std::printf("the line monitor's own cost: %.3f%% of a round trip of the tool's path\n",
+              (ownMonitored - own) * 100.0 / (1e6 / tl.rate));
   std::printf("line limit at 38,400 baud (14 bytes of 10 bits): %.0f /s\n", limit);
   return 0;
 }

@@ -39,14 +39,14 @@ TEST(LineMonitor, ShowsEveryKindOfLineEventWithItsMeaningAndRoute) {
   rig.connect();
   const LineMonitor& m = *rig.mw->monitor;
   std::vector<std::string> all = lines(m);
-  ASSERT_GE(all.size(), 4u);
-  // The probe's line-settings read and its answer, which the start-up keeps for itself; then the
-  // home page read routed to the home page's handler.
+  ASSERT_GE(all.size(), 6u);
+  // The probe's line-settings read at each rate until the camera's answers, which the start-up
+  // keeps for itself; then the home page read routed to the home page's handler.
   EXPECT_EQ(all[0], "00:00:01.000\tTX\t8911 0000 0000 66\tComm read 11");
-  EXPECT_NE(all[1].find("\tRX\t8911 "), std::string::npos);
-  EXPECT_NE(all[1].find("reply to Comm read 11 -> connection start-up"), std::string::npos);
-  EXPECT_NE(all[2].find("\tTX\t8000 0100 0000 7F\tTitle read 00 CidRead"), std::string::npos);
-  EXPECT_NE(all[3].find("reply to Title read 00 CidRead -> Trans_end_Cid"), std::string::npos);
+  EXPECT_EQ(all[2], "00:00:03.000\tTX\t8911 0000 0000 66\tComm read 11");
+  EXPECT_EQ(all[3].substr(12), "\tRX\t8911 02CA 0000 9A\treply to Comm read 11 -> connection start-up");
+  EXPECT_EQ(all[4].substr(12), "\tTX\t8000 0100 0000 7F\tTitle read 00 CidRead");
+  EXPECT_EQ(all[5].substr(12), "\tRX\t8000 0100 0F00 70\treply to Title read 00 CidRead -> Trans_end_Cid");
 
   size_t before = m.size();
   // Acknowledge bytes, a stray run, and a reply whose checksum is wrong, between frames.
