@@ -122,6 +122,13 @@ void Connection::onValidReply() {
     PONTimer2->start();
     return;
   }
+  if (PONTimer2->running()) {
+    // A late or repeated reply during the settle goes to no page either: a page handler would
+    // send its next read now, and the settle then sends the page's first read while that one
+    // is still outstanding.
+    link_.busy = 0;
+    return;
+  }
   router_.Trans_end();
 }
 

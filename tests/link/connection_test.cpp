@@ -41,3 +41,23 @@ TEST(Probe, NoCameraGivesUpAfterFourTicks) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Try 9,600", "Try 19,200", "Try 38,400", "Not Connect", "Not Connect"}));
   EXPECT_EQ(rig.port.baud(), 38400);
 }
+
+TEST(Probe, AReplyThatComesDuringTheSettleSendsNothing) {
+  Rig rig(velnor::Level::User, 9600, 1);
+  rig.connect();
+  rig.get<tk::Button>("CancelPush").userClick();
+  rig.forget();
+  rig.clock.advance(1000 + 20);  // the probe is answered; the settle runs
+  ASSERT_TRUE(rig.get<tk::Timer>("PONTimer2").running());
+  // A home page reply that was late comes now.
+  camsim::Frame late{0x80, 0x00, 0x01, 0x00, 0x0F, 0x00, 0};
+  camsim::seal(late);
+  rig.port.inject(std::vector<uint8_t>(late.begin(), late.end()));
+  rig.clock.advance(100);
+  EXPECT_EQ(rig.take(), std::vector<camsim::Frame>{frame(0x89, 0x11)});
+  // The settle then starts the page's read chain from its first read.
+  rig.clock.advance(1000);
+  auto sent = rig.take();
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent[0], frame(0x80, 0x00, 0x01));
+}
