@@ -164,7 +164,14 @@ TEST(Flood, TheToolStaysResponsiveBoundedAndSaneUnderAFlood) {
   EXPECT_LT(*std::max_element(lat.begin(), lat.end()), 100) << "slowest queued action (ms)";
   EXPECT_GT(peer.floodBytes.load(), 100000u);
   EXPECT_GT(mw.link->repliesReceived, repliesBefore + 1000);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in quarantine (up to 256 MB), so resident memory here
+  // grows with what was freed, not with what is held; the plain build makes this check.
+  (void)rssAfter;
+  (void)rssBefore;
+#else
   EXPECT_LT(rssAfter - rssBefore, 32 * 1024) << "kB grown during the flood";
+#endif
   EXPECT_TRUE(port.isOpen());
   EXPECT_TRUE(dialogs.shown.empty());
 
