@@ -161,7 +161,14 @@ TEST(Flood, TheToolStaysResponsiveBoundedAndSaneUnderAFlood) {
     lat = latenciesMs;
   }
   ASSERT_GE(lat.size(), 5u) << "too few actions queued during the flood";
-  EXPECT_LT(*std::max_element(lat.begin(), lat.end()), 100) << "slowest queued action (ms)";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer build runs the receive path two to three times slower; the plain build holds
+  // the user's 100 ms.
+  constexpr int64_t kResponseMs = 300;
+#else
+  constexpr int64_t kResponseMs = 100;
+#endif
+  EXPECT_LT(*std::max_element(lat.begin(), lat.end()), kResponseMs) << "slowest queued action (ms)";
   EXPECT_GT(peer.floodBytes.load(), 100000u);
   EXPECT_GT(mw.link->repliesReceived, repliesBefore + 1000);
 #if defined(__SANITIZE_ADDRESS__)
