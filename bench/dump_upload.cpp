@@ -73,6 +73,9 @@ class BenchDialogs : public tk::Dialogs {
   std::vector<std::string> shown;
   tk::Answer message(const std::string& caption, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
+    // The offer to compare the camera with the file after an upload is declined: the
+    // benchmark times the upload alone.
+    if (caption == "Verify") return tk::Answer::No;
     shown.push_back(caption + ": " + text + " " + detail);
     return tk::Answer::Yes;
   }
@@ -182,6 +185,7 @@ int main(int argc, char** argv) {
   std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-files").string();
   std::filesystem::create_directories(dir);
   std::string file = dir + "/eeprom1.dat";
+  std::filesystem::remove(file);  // a run that stopped early leaves its file behind
   std::printf("EEPROM 1 dump and upload through %s, 38,400 baud, wire time modelled\n", server.slavePath().c_str());
   std::printf("line limit: %d x 3.65 ms = %.3f s each way\n", kWords, kLineLimitS);
 
