@@ -10,32 +10,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "qt/view.h"
-#include "shell/app.h"
-#include "support/rig.h"
+#include "qt/simulated_view.h"
 
 namespace {
 
 TEST(PageGallery, EveryPageReadsItselfFromTheCamera) {
-  tk::VirtualClock clock;
-  testing_rig::RecordingDialogs dialogs;
-  tk::Screen screen;
-  camsim::Camera cam;
-  camsim::installFaithfulHandlers(cam);
-  velnor::AppOptions options;
-  options.level = velnor::Level::Debug;
-  options.openPort = [&](int) { return std::make_unique<camsim::LoopbackPort>(cam, clock); };
-  options.describePort = [](int n) { return "/dev/ttyS" + std::to_string(n - 1); };
-  velnor::App app(clock, dialogs, screen, std::move(options));
-  velnor::qt::View view(app);
-
-  qobject_cast<QPushButton*>(view.widget(app.form2().get<tk::Button>("Com_Port_Go")))->click();
-  ASSERT_NE(app.form1(), nullptr);
-  auto& form1 = *app.form1();
-  auto settle = [&] {
-    for (int t = 0; t < 8000 && (t < 3000 || form1.link->busy); t += 10) clock.advance(10);
-    QApplication::processEvents();
-  };
+  qt_testing::SimulatedView sim(velnor::Level::Debug);
+  ASSERT_NE(sim.form1, nullptr);
+  auto& form1 = *sim.form1;
+  auto& view = *sim.view;
+  auto settle = [&] { sim.settle(3000); };
   settle();
 
   // Pages that read nothing when shown get what a technician would type first.
