@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_line.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
 #include "maintenance/uploads.h"
@@ -86,17 +87,8 @@ class BenchDialogs : public tk::Dialogs {
 // 1,024 round trips over a raw descriptor: `frameOf(i)` is the i-th command.
 template <class F>
 double rawLoop(const std::string& device, F frameOf) {
-  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = openRawLine(device);
   if (fd < 0) die(device + ": " + std::strerror(errno));
-  termios tio{};
-  tcgetattr(fd, &tio);
-  cfmakeraw(&tio);
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cc[VMIN] = 1;
-  tio.c_cc[VTIME] = 0;
-  cfsetispeed(&tio, B38400);
-  cfsetospeed(&tio, B38400);
-  tcsetattr(fd, TCSANOW, &tio);
   // An answer to the last command of whoever used the line before may still be on its way; one
   // stale answer would let every read below take the previous reply and halve the times.
   usleep(100000);

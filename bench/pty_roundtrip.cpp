@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_line.h"
 #include "bench/posix_port.h"
 #include "camsim/camera.h"
 #include "camsim/faithful.h"
@@ -168,17 +169,8 @@ double ownWorkUs(int rounds, bool withMonitor = false) {
 // The least a program can do: a blocking raw descriptor, write 7, read until 7 are back. With
 // withPoll, each read waits in poll() first, as an event loop does.
 Trial rawLoop(const std::string& device, int rounds, bool withPoll = false) {
-  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = openRawLine(device);
   if (fd < 0) die(device + ": " + std::strerror(errno));
-  termios tio{};
-  tcgetattr(fd, &tio);
-  cfmakeraw(&tio);
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cc[VMIN] = 1;
-  tio.c_cc[VTIME] = 0;
-  cfsetispeed(&tio, B38400);
-  cfsetospeed(&tio, B38400);
-  tcsetattr(fd, TCSANOW, &tio);
   uint8_t in[16];
   Trial t = measure(rounds, [&] {
     for (int i = 0; i < rounds; ++i) {
