@@ -3,7 +3,8 @@
 // from a seed. A driver acts as a person would: changes pages (each runs its read chain), runs
 // uploads, dumps and the monitor loop, and presses "Cancel" when a command stays outstanding.
 //
-//   velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--dir PATH]
+//   velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--check-every N]
+//               [--dir PATH]
 //
 // --probe-ms sets the interval of the connection timers (the probe and the settle, 1000 ms in
 // the tool): with a stall in every few dozen replies, the tool's own pace would make a long run
@@ -13,6 +14,13 @@
 //   - no frame goes on the line while the one before it is still outstanding;
 //   - every reply the tool accepted is one the camera really sent, or else is counted: random
 //     bytes pass the checksum by chance (about 1 in 256 candidate frames), which no tool can tell;
+//   - the controls show the camera's state: at every Nth page change (--check-every, 8 unless
+//     told), once that page's chain has ended on the faulty line, its controls are compared with
+//     two clean readings of the same page (the faults held off, late replies let in first). A
+//     control the two clean readings agree on must show the same in the faulty reading; one they
+//     disagree on shows something live (a counter, moving RAM) and is left out. A difference is
+//     a failure unless the control was changed by a chance frame (above) or by one of the two
+//     replies after it (a chance frame taken for the reply puts the chain one reply out of step);
 //   - every stall ended by "Cancel" is followed by a reply within the probe time;
 //   - every dump file is either complete and correct or absent, and no temporary file stays;
 //   - resident memory at the start and the end.
@@ -25,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -92,6 +101,16 @@ class Dialogs : public tk::Dialogs {
   std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return next(); }
 };
 
+// What every control on a page shows, as the automation contract reads it.
+using Snapshot = std::map<std::string, std::string>;
+void snapshot(const tk::Control& c, Snapshot* out) {
+  for (const tk::Control* child : c.children()) {
+    if (child->kind() == tk::Kind::Timer) continue;
+    (*out)[child->name()] = child->valueText();
+    snapshot(*child, out);
+  }
+}
+
 long residentKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -112,6 +131,7 @@ struct Options {
   uint64_t seed = 1;
   double rate = 0.01;
   int probeMs = 1000;
+  int checkEvery = 8;
   std::string dir;
 };
 
@@ -125,9 +145,10 @@ bool parse(int argc, char** argv, Options* o) {
     else if (a == "--rate") o->rate = std::atof(v.c_str());
     else if (a == "--dir") o->dir = v;
     else if (a == "--probe-ms") o->probeMs = std::atoi(v.c_str());
+    else if (a == "--check-every") o->checkEvery = std::atoi(v.c_str());
     else return false;
   }
-  return o->transactions > 0 && o->rate >= 0 && o->rate <= 1 && o->probeMs >= 10;
+  return o->transactions > 0 && o->rate >= 0 && o->rate <= 1 && o->probeMs >= 10 && o->checkEvery >= 1;
 }
 
 }  // namespace
@@ -135,7 +156,9 @@ bool parse(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, &opt)) {
-    std::fprintf(stderr, "usage: velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--dir PATH]\n");
+    std::fprintf(stderr,
+                 "usage: velnor_soak [--transactions N] [--seed S] [--rate R] [--probe-ms MS] [--check-every N] "
+                 "[--dir PATH]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -177,12 +200,34 @@ int main(int argc, char** argv) {
 
     uint64_t transactions = 0, overlapping = 0, undecodable = 0, stalls = 0, recoveries = 0, slowRecoveries = 0;
     uint64_t dumpsComplete = 0, dumpsAbsent = 0, uploads = 0, loops = 0, pages = 0;
+    uint64_t checks = 0, checkedControls = 0, liveControls = 0, mismatches = 0, chanceMismatches = 0,
+             checksSkipped = 0;
+    // Controls a chance frame, or a reply just after one, changed: they may show what no camera
+    // sent until their page is read again.
+    std::set<std::string> touchedByChance;
+    Snapshot beforeTainted;
+    bool taintPending = false;
+    int taintLeft = 0;
+    auto wholeForm = [&] {
+      Snapshot s;
+      snapshot(mw.form, &s);
+      return s;
+    };
+    auto closeTaint = [&] {
+      if (!taintPending) return;
+      taintPending = false;
+      Snapshot after = wholeForm();
+      for (const auto& [name, value] : after) {
+        if (beforeTainted[name] != value) touchedByChance.insert(name);
+      }
+    };
     bool awaiting = false;
     QElapsedTimer sinceRx, sinceCancel;
     sinceRx.start();
     bool recovering = false;
     link.trace = [&](const char* dir, const std::string& hex) {
       std::string d = dir;
+      closeTaint();
       if (d == "TX") {
         bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
         if (awaiting && !probe) {
@@ -206,7 +251,13 @@ int main(int argc, char** argv) {
           // Random bytes on the line make a frame with a valid checksum about once in 256
           // tries; the tool cannot tell such a frame from a reply. Counted, and listed.
           ++undecodable;
+          taintLeft = 3;
           if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "chance frame accepted: %s\n", hex.c_str());
+        }
+        if (taintLeft > 0) {
+          --taintLeft;
+          beforeTainted = wholeForm();
+          taintPending = true;
         }
       }
     };
@@ -230,13 +281,78 @@ int main(int argc, char** argv) {
                             "Oth",  "Kiz",   "DSP", "EEP", "Tool", "RM", "MDP", "Wadj"};
     bool loopOn = false;
 
+    auto probingNow = [&] { return timer("PONTimer1") || timer("PONTimer2") || timer("BaudTimer1"); };
+    // The chain has ended: nothing outstanding and no connection timer running, for a moment.
+    auto settled = [&](int ms) {
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < ms) {
+        if (pump.waitFor(static_cast<int>(ms - t.elapsed()), [&] { return link.busy != 1 && !probingNow(); }) &&
+            !pump.waitFor(30, [&] { return link.busy == 1 || probingNow(); })) {
+          return true;
+        }
+      }
+      return false;
+    };
+    auto select = [&](const std::string& caption) {
+      mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(caption));
+      return settled(5000);
+    };
+    std::string checkPage;
+    // The faulty reading of the active page against two clean ones.
+    auto compareWithCleanReadings = [&] {
+      const std::string page = checkPage;
+      checkPage.clear();
+      const tk::Control* sheet = mw.PageControl1->activePage();
+      if (!sheet || sheet->caption() != page) return;
+      server.withCamera([](camsim::Camera& c) { c.faultsPaused = true; });
+      // Late and repeated replies from the faulty stretch arrive and are routed first.
+      pump.waitFor(cam.lateMs + 200, [] { return false; });
+      bool ok = settled(3000);
+      closeTaint();
+      Snapshot faulty, clean1, clean2;
+      snapshot(*sheet, &faulty);
+      const std::string other = page == "EASY" ? "ALC" : "EASY";
+      ok = ok && select(other) && select(page);
+      snapshot(*sheet, &clean1);
+      ok = ok && select(other) && select(page);
+      snapshot(*sheet, &clean2);
+      server.withCamera([](camsim::Camera& c) { c.faultsPaused = false; });
+      if (!ok) {
+        // A clean reading that never ended is a failure of its own, shown by the stall checks.
+        ++checksSkipped;
+        return;
+      }
+      ++checks;
+      std::string diff;
+      for (const auto& [name, value] : clean1) {
+        if (clean2[name] != value) {
+          ++liveControls;
+          continue;
+        }
+        ++checkedControls;
+        if (faulty[name] == value) continue;
+        if (touchedByChance.count(name)) {
+          ++chanceMismatches;
+          if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "after a chance frame: %s on %s\n", name.c_str(), page.c_str());
+          continue;
+        }
+        ++mismatches;
+        diff += " " + name + "='" + faulty[name].substr(0, 40) + "' camera '" + value.substr(0, 40) + "'";
+      }
+      if (!diff.empty()) fail(("controls differ from the camera on \"" + page + "\":").c_str(), diff);
+      // This page's controls now show the camera's state again.
+      for (const auto& [name, value] : clean2) touchedByChance.erase(name);
+    };
+
     long rssStart = -1;
     QElapsedTimer wall;
     wall.start();
     uint64_t lastReport = 0;
     while (transactions < opt.transactions) {
       pump.waitFor(5, [] { return false; });
-      bool probing = timer("PONTimer1") || timer("PONTimer2") || timer("BaudTimer1");
+      closeTaint();
+      bool probing = probingNow();
       if (rssStart < 0 && transactions > 200) rssStart = residentKb();
       if (transactions - lastReport >= 10000) {
         lastReport = transactions;
@@ -265,12 +381,17 @@ int main(int argc, char** argv) {
         recovering = false;
       }
       if (probing || link.busy == 1) continue;
+      if (!checkPage.empty()) {
+        compareWithCleanReadings();
+        continue;
+      }
       // The line is free: the next thing a person does.
       int pick = static_cast<int>(rng() % 10);
       if (pick < 6) {
         const char* page = kPages[rng() % (sizeof kPages / sizeof *kPages)];
         mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(page));
         ++pages;
+        if (pages % static_cast<uint64_t>(opt.checkEvery) == 0) checkPage = page;
       } else if (pick == 6 || pick == 7) {
         mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
         pump.waitFor(5, [] { return false; });
@@ -337,6 +458,12 @@ int main(int argc, char** argv) {
     std::printf("frames sent while one was outstanding: %llu; frames accepted that the camera never sent "
                 "(valid checksums by chance in damaged or random bytes): %llu\n",
                 static_cast<unsigned long long>(overlapping), static_cast<unsigned long long>(undecodable));
+    std::printf("controls against the camera: %llu comparisons (%llu skipped), %llu control readings compared, %llu "
+                "live ones left out; differing: %llu, of them after a chance frame: %llu\n",
+                static_cast<unsigned long long>(checks), static_cast<unsigned long long>(checksSkipped),
+                static_cast<unsigned long long>(checkedControls), static_cast<unsigned long long>(liveControls),
+                static_cast<unsigned long long>(mismatches + chanceMismatches),
+                static_cast<unsigned long long>(chanceMismatches));
     std::printf("resident memory: %ld kB after warm-up, %ld kB at the end\n", rssStart, rssEnd);
     if (slowRecoveries > 0) fail("recoveries slower than the probe time", "");
     link.trace = nullptr;

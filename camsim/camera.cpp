@@ -83,6 +83,10 @@ bool Camera::roll(double rate) {
 }
 
 void Camera::strike(Frame reply, Answer& out) {
+  if (faultsPaused) {
+    out.bytes.insert(out.bytes.end(), reply.begin(), reply.end());
+    return;
+  }
   ++counts_.replies;
   auto randomByte = [this] { return static_cast<uint8_t>(rng_() & 0xFF); };
   if (roll(rates_.dropReply)) {

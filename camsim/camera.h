@@ -77,6 +77,9 @@ class Camera {
     rng_.seed(seed);
   }
   const FaultCounts& faultCounts() const { return counts_; }
+  // Holds the random faults off without touching the generator: the replies go out intact and
+  // uncounted, and the run's fault sequence goes on where it stopped once they are back on.
+  bool faultsPaused = false;
   bool silent = false;  // answers nothing at all
   int lateMs = 3000;
 

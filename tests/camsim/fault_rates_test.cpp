@@ -107,4 +107,34 @@ TEST(CameraFaultRates, TheSameSeedRepeatsTheSameLineAndNoRatesLeaveItClean) {
   }
 }
 
+// A pause (the soak's clean re-reads) sends intact replies and leaves the seeded run as it was.
+TEST(CameraFaultRates, APauseSendsIntactRepliesAndKeepsTheRunsSequence) {
+  auto line = [](camsim::Camera& cam, int replies) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < replies; ++i) {
+      auto a = ask(cam);
+      out.insert(out.end(), a.bytes.begin(), a.bytes.end());
+    }
+    return out;
+  };
+  camsim::Camera straight, paused;
+  straight.setFaultRates(camsim::FaultRates::all(0.3), 5);
+  paused.setFaultRates(camsim::FaultRates::all(0.3), 5);
+  auto expected = line(straight, 200);
+
+  auto before = line(paused, 100);
+  paused.faultsPaused = true;
+  auto during = line(paused, 50);
+  paused.faultsPaused = false;
+  auto after = line(paused, 100);
+
+  EXPECT_EQ(paused.faultCounts().replies, 200u);
+  ASSERT_EQ(during.size(), 50u * 7u);
+  for (size_t i = 0; i < during.size(); i += 7) {
+    ASSERT_EQ(std::vector<uint8_t>(during.begin() + static_cast<long>(i), during.begin() + static_cast<long>(i) + 7), kIntact);
+  }
+  before.insert(before.end(), after.begin(), after.end());
+  EXPECT_EQ(before, expected);
+}
+
 }  // namespace
