@@ -15,12 +15,14 @@
 //   - every reply the tool accepted is one the camera really sent, or else is counted: random
 //     bytes pass the checksum by chance (about 1 in 256 candidate frames), which no tool can tell;
 //   - the controls show the camera's state: at every Nth page change (--check-every, 8 unless
-//     told), once that page's chain has ended on the faulty line, its controls are compared with
+//     told), once that page's chain has run to its end on the faulty line, its controls are compared with
 //     two clean readings of the same page (the faults held off, late replies let in first). A
 //     control the two clean readings agree on must show the same in the faulty reading; one they
 //     disagree on shows something live (a counter, moving RAM) and is left out. A difference is
 //     a failure unless the control was changed by a chance frame (above) or by one of the two
-//     replies after it (a chance frame taken for the reply puts the chain one reply out of step);
+//     replies after it (a chance frame taken for the reply puts the chain one reply out of step).
+//     A chain that an error reply, or a reply to another command, ended early leaves the rest of
+//     the page as it was, by design; the person then reads the page again, and so does the soak;
 //   - every stall ended by "Cancel" is followed by a reply within the probe time;
 //   - every dump file is either complete and correct or absent, and no temporary file stays;
 //   - resident memory at the start and the end.
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -222,11 +225,22 @@ int main(int argc, char** argv) {
       }
     };
     bool awaiting = false;
+    // C0C1 of the last frame sent and of the last reply accepted: a chain ran to its end when
+    // its last reply answered its last read.
+    std::string lastSent, lastAnswer;
+    uint64_t readAgain = 0;
     QElapsedTimer sinceRx, sinceCancel;
     sinceRx.start();
     bool recovering = false;
+    // The last things that happened, shown with a failure when VELNOR_SOAK_VERBOSE is set.
+    std::deque<std::string> history;
+    auto note = [&](const std::string& what) {
+      history.push_back(what);
+      if (history.size() > 80) history.pop_front();
+    };
     link.trace = [&](const char* dir, const std::string& hex) {
       std::string d = dir;
+      note(d + " " + hex);
       closeTaint();
       if (d == "TX") {
         bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
@@ -236,8 +250,10 @@ int main(int argc, char** argv) {
         }
         // The reset line of an upload and "Reset" are not answered.
         awaiting = hex.rfind("8F", 0) != 0;
+        lastSent = hex.substr(0, 4);
       } else if (d == "RX") {
         awaiting = false;
+        lastAnswer = hex.substr(0, 4);
         ++transactions;
         sinceRx.restart();
         if (recovering) {
@@ -295,10 +311,11 @@ int main(int argc, char** argv) {
       return false;
     };
     auto select = [&](const std::string& caption) {
+      note("clean reading: " + caption);
       mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(caption));
       return settled(5000);
     };
-    std::string checkPage;
+    std::string checkPage, returnTo;
     // The faulty reading of the active page against two clean ones.
     auto compareWithCleanReadings = [&] {
       const std::string page = checkPage;
@@ -312,6 +329,7 @@ int main(int argc, char** argv) {
       closeTaint();
       Snapshot faulty, clean1, clean2;
       snapshot(*sheet, &faulty);
+      const std::deque<std::string> faultyHistory = history;
       const std::string other = page == "EASY" ? "ALC" : "EASY";
       ok = ok && select(other) && select(page);
       snapshot(*sheet, &clean1);
@@ -339,6 +357,9 @@ int main(int argc, char** argv) {
         }
         ++mismatches;
         diff += " " + name + "='" + faulty[name].substr(0, 40) + "' camera '" + value.substr(0, 40) + "'";
+      }
+      if (!diff.empty() && std::getenv("VELNOR_SOAK_VERBOSE")) {
+        for (const std::string& h : faultyHistory) std::fprintf(stderr, "  %s\n", h.c_str());
       }
       if (!diff.empty()) fail(("controls differ from the camera on \"" + page + "\":").c_str(), diff);
       // This page's controls now show the camera's state again.
@@ -372,6 +393,7 @@ int main(int argc, char** argv) {
           awaiting = false;
           recovering = true;
           sinceCancel.restart();
+          note("Cancel");
           mw.form.get<tk::Button>("CancelPush").userClick();
         }
         continue;
@@ -381,7 +403,20 @@ int main(int argc, char** argv) {
         recovering = false;
       }
       if (probing || link.busy == 1) continue;
+      if (!returnTo.empty()) {
+        mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(returnTo));
+        returnTo.clear();
+        continue;
+      }
       if (!checkPage.empty()) {
+        if (lastAnswer != lastSent) {
+          // The chain stopped early: the person selects the page again (another page first).
+          ++readAgain;
+          note("read again");
+          returnTo = checkPage;
+          mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(checkPage == "EASY" ? "ALC" : "EASY"));
+          continue;
+        }
         compareWithCleanReadings();
         continue;
       }
@@ -389,6 +424,7 @@ int main(int argc, char** argv) {
       int pick = static_cast<int>(rng() % 10);
       if (pick < 6) {
         const char* page = kPages[rng() % (sizeof kPages / sizeof *kPages)];
+        note(std::string("page ") + page);
         mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(page));
         ++pages;
         if (pages % static_cast<uint64_t>(opt.checkEvery) == 0) checkPage = page;
@@ -458,9 +494,11 @@ int main(int argc, char** argv) {
     std::printf("frames sent while one was outstanding: %llu; frames accepted that the camera never sent "
                 "(valid checksums by chance in damaged or random bytes): %llu\n",
                 static_cast<unsigned long long>(overlapping), static_cast<unsigned long long>(undecodable));
-    std::printf("controls against the camera: %llu comparisons (%llu skipped), %llu control readings compared, %llu "
-                "live ones left out; differing: %llu, of them after a chance frame: %llu\n",
+    std::printf("controls against the camera: %llu comparisons (%llu skipped; %llu readings ended early and read again), "
+                "%llu control readings compared, %llu live ones left out; differing: %llu, of them after a chance "
+                "frame: %llu\n",
                 static_cast<unsigned long long>(checks), static_cast<unsigned long long>(checksSkipped),
+                static_cast<unsigned long long>(readAgain),
                 static_cast<unsigned long long>(checkedControls), static_cast<unsigned long long>(liveControls),
                 static_cast<unsigned long long>(mismatches + chanceMismatches),
                 static_cast<unsigned long long>(chanceMismatches));

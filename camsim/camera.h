@@ -23,6 +23,7 @@ enum class Fault {
   StrayBefore,    // stray bytes 0x0A 0x0D come before the next reply
   SplitReply,     // the next reply arrives in three deliveries
   LateReply,      // the next reply comes after lateMs
+  Duplicate,      // the next reply is sent twice, back to back
 };
 
 

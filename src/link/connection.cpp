@@ -85,6 +85,7 @@ void Connection::Trans_Create(int portIndex) {
   s_.probeIndex = 0;
   link_.resetParser();
   link_.busy = 0;
+  link_.answerDue = false;
   PONTimer2->stop();
   PONTimer1->stop();
   s_.resetTopicState();

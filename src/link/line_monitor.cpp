@@ -114,6 +114,7 @@ std::string LineMonitor::meaning(const Entry& e) {
       m += n.empty() ? "an unknown command" : n;
       if (!e.routed) return m + " -> connection start-up";
       if (!e.handler) return m + " -> no handler: the command stays outstanding";
+      if (e.handler == Router::kNotTheAnswer) return m + ": not the answer to the command sent, ignored";
       return m + " -> " + e.handler;
     }
     case LineKind::BadChecksum: return "checksum wrong: reply dropped";

@@ -28,6 +28,7 @@ void Link::setCursor(bool hourglass) {
 
 void Link::clearBusy() {
   busy = 0;
+  answerDue = false;
   setCursor(false);
   notify(LineKind::Released, nullptr, 0);
 }
@@ -37,6 +38,7 @@ bool Link::commOneToOne() const { return !ui_.commMode || ui_.commMode->itemInde
 int Link::StxCommand(int n) {
   if (busy != 0) return 0;
   busy = 1;
+  answerDue = true;
   setCursor(true);
   for (int i = 1; i <= 4; ++i) {
     if (i > n) buf[i] = 0;

@@ -60,6 +60,9 @@ class Link {
   static bool isErrorReplyByte(uint8_t r0) { return (r0 & 0x60) != 0; }
 
   uint8_t busy = 0;
+  // A command went out and no reply has answered it yet (the busy flag is also set while a
+  // reply is being handled, and some commands are released without waiting for their answer).
+  bool answerDue = false;
   bool Trans_chk() const { return busy != 1; }
   void clearBusy();  // busy flag 0 and the default cursor
 

@@ -109,7 +109,22 @@ const char* Router::pageReadName(uint8_t c0, uint8_t c1) {
   return nullptr;
 }
 
+bool Router::answersOutstanding() const {
+  if (!link_.answerDue) return true;
+  uint8_t r0 = link_.R(0);
+  if ((r0 & 0x9F) != link_.buf[0]) return false;
+  return Link::isErrorReplyByte(r0) || link_.R(1) == link_.buf[1];
+}
+
 void Router::Trans_end() {
+  if (!answersOutstanding()) {
+    // Handlers pick their row by the command sent, so such a reply would put its data into the
+    // controls of the command outstanding and send that command's next read while its own
+    // answer is still on the way. It is passed over; the real answer, or "Cancel", follows.
+    for (auto& o : routeObservers) o(kNotTheAnswer);
+    return;
+  }
+  link_.answerDue = false;
   const char* handler = routeHandler();
   for (auto& o : routeObservers) o(handler);
   if (!handler) return;  // the table says none: the busy flag stays set

@@ -42,6 +42,13 @@ class Router {
   // The handler for a reply no row matches: only the busy flag is cleared.
   void noRow() { link_.clearBusy(); }
 
+  // What the route observers are told of a reply that does not answer the command outstanding.
+  static constexpr const char* kNotTheAnswer = "not the answer";
+  // The camera echoes the class and the sub-command of the command it answers (an error reply
+  // the class, with its error bits). While a command is outstanding, a reply echoing another
+  // one is a late or repeated answer to an earlier command.
+  bool answersOutstanding() const;
+
  private:
   const char* routeHandler() const;
   Link& link_;

@@ -48,7 +48,7 @@ TEST(Camera, AnswersOnlyAtItsOwnRateWithItsLineSettings) {
 TEST(Camera, EachFaultSpoilsOnlyTheNextReplyTheWayItSays) {
   using camsim::Fault;
   for (Fault f : {Fault::DropReply, Fault::BadChecksum, Fault::ErrorReply, Fault::StrayBefore, Fault::SplitReply,
-                  Fault::LateReply}) {
+                  Fault::LateReply, Fault::Duplicate}) {
     SCOPED_TRACE(static_cast<int>(f));
     camsim::Camera cam;
     cam.lateMs = 1234;
@@ -81,6 +81,12 @@ TEST(Camera, EachFaultSpoilsOnlyTheNextReplyTheWayItSays) {
       case Fault::LateReply:
         EXPECT_EQ(a.delayMs, 1234);
         EXPECT_EQ(a.bytes.size(), 7u);
+        break;
+      case Fault::Duplicate:
+        ASSERT_EQ(a.bytes.size(), 14u);
+        EXPECT_EQ(std::vector<uint8_t>(a.bytes.begin(), a.bytes.begin() + 7),
+                  std::vector<uint8_t>(a.bytes.begin() + 7, a.bytes.end()));
+        EXPECT_TRUE(sumsToZero(a.bytes));
         break;
     }
     // The fault is used up: the next command is answered cleanly.

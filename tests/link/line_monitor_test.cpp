@@ -73,7 +73,7 @@ TEST(LineMonitor, ReplyOnAPageWithNoHandlerAndErrorRepliesAreNamedSo) {
   rig.page("ALC");
   std::string all = rig.mw->monitor->text(-1);
   EXPECT_NE(all.find("RX\t8100 0102 0304 75\treply to Exposure read 00 AGCRead -> no handler: the command stays outstanding"),
-            std::string::npos);
+            std::string::npos) << all;
   EXPECT_NE(all.find("error reply to Exposure read 10 ALCRead -> Trans_end_ALC"), std::string::npos) << all;
 }
 

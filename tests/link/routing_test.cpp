@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "link/line_monitor.h"
 #include "link/reply_table.h"
 #include "support/rig.h"
 
@@ -68,6 +71,41 @@ TEST(Routing, ErrorReplyEndsChainWithBusyClear) {
   rig.settle();
   EXPECT_EQ(rig.take(), (std::vector<camsim::Frame>{frame(0x81, 0x00), frame(0x81, 0x01)}));
   EXPECT_EQ(link.busy, 0);
+}
+
+// The camera sends an answer twice; the copy arrives once the chain's next read has gone out.
+// Taken for that read's answer, it would be decoded into the next read's controls (EASY2 picks
+// its row by the command sent: motion area data as blue back and colour bar) and the read after
+// would go out while the next read's own answer is still on the way.
+TEST(Routing, ARepeatedAnswerIsNotTakenForTheAnswerToTheNextRead) {
+  auto readEasy2 = [](bool repeatMotionArea) {
+    Rig rig;
+    rig.connect();
+    rig.page("Fac");
+    rig.take();
+    rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption("EASY2"));
+    if (repeatMotionArea) {
+      // The answer to a command is made when the command arrives: queue the fault once the
+      // read before the second motion area read is in.
+      for (int t = 0; t < 500 && (rig.cam.commands.empty() || rig.cam.commands.back()[1] != 0x12); ++t) {
+        rig.clock.advance(1);
+      }
+      rig.cam.inject(camsim::Fault::Duplicate);
+    }
+    rig.settle();
+    std::string monitor = rig.mw->monitor->text(-1);
+    return std::make_tuple(rig.take(), rig.value("BlueBack"), rig.value("ColorBar"), rig.mw->link->busy,
+                           monitor.find("not the answer to the command sent, ignored") != std::string::npos);
+  };
+  auto [cleanFrames, cleanBlue, cleanBar, cleanBusy, cleanIgnored] = readEasy2(false);
+  auto [frames, blue, bar, busy, ignored] = readEasy2(true);
+  ASSERT_EQ(cleanFrames.size(), 19u);
+  EXPECT_EQ(frames, cleanFrames);
+  EXPECT_EQ(blue, cleanBlue);
+  EXPECT_EQ(bar, cleanBar);
+  EXPECT_EQ(busy, 0);
+  EXPECT_FALSE(cleanIgnored);
+  EXPECT_TRUE(ignored);
 }
 
 TEST(Routing, PageChangeWhileBusySendsNoReadAndTheReplyGoesToTheNewPage) {
