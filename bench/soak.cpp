@@ -11,7 +11,8 @@
 // last hours.
 //
 // Checks, reported as figures at the end (exit status 1 when any check failed):
-//   - no frame goes on the line while the one before it is still outstanding;
+//   - no frame goes on the line while the one before it is still outstanding: answered only by
+//     the camera's answer to that very frame, not by a repeated or late answer to an earlier one;
 //   - every reply the tool accepted is one the camera really sent, or else is counted: random
 //     bytes pass the checksum by chance (about 1 in 256 candidate frames), which no tool can tell;
 //   - the controls show the camera's state: at every Nth page change (--check-every, 8 unless
@@ -58,12 +59,14 @@
 
 namespace {
 
-// Remembers every reply the camera sealed, before the line damages it.
+// Remembers every reply the camera sealed, before the line damages it, and which command each
+// answered.
 class RecordingCamera : public camsim::Camera {
  public:
   using Camera::Camera;
   std::mutex m;
   std::set<std::string> sent;  // hex of R0..R6, and of the same reply marked as an error
+  std::map<std::string, std::set<std::string>> answers;  // command hex -> the replies it got
 
  protected:
   camsim::Frame answer(const camsim::Frame& cmd) override {
@@ -73,9 +76,13 @@ class RecordingCamera : public camsim::Camera {
     camsim::Frame error = r;
     error[0] |= 0x60;
     camsim::seal(error);
+    camsim::Frame command = cmd;
     std::lock_guard<std::mutex> lock(m);
     sent.insert(hex(sealed));
     sent.insert(hex(error));
+    auto& a = answers[hex(command)];
+    a.insert(hex(sealed));
+    a.insert(hex(error));
     return r;
   }
 
@@ -227,7 +234,7 @@ int main(int argc, char** argv) {
     bool awaiting = false;
     // C0C1 of the last frame sent and of the last reply accepted: a chain ran to its end when
     // its last reply answered its last read.
-    std::string lastSent, lastAnswer;
+    std::string lastSent, lastAnswer, lastSentFrame;
     uint64_t readAgain = 0;
     QElapsedTimer sinceRx, sinceCancel;
     sinceRx.start();
@@ -246,13 +253,24 @@ int main(int argc, char** argv) {
         bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
         if (awaiting && !probe) {
           ++overlapping;
+          if (std::getenv("VELNOR_SOAK_VERBOSE")) {
+            for (size_t i = history.size() > 12 ? history.size() - 12 : 0; i < history.size(); ++i) {
+              std::fprintf(stderr, "  %s\n", history[i].c_str());
+            }
+          }
           fail("frame sent while one is outstanding:", hex);
         }
         // The reset line of an upload and "Reset" are not answered.
         awaiting = hex.rfind("8F", 0) != 0;
         lastSent = hex.substr(0, 4);
+        lastSentFrame = hex;
       } else if (d == "RX") {
-        awaiting = false;
+        {
+          std::lock_guard<std::mutex> lock(cam.m);
+          auto a = cam.answers.find(lastSentFrame);
+          // A frame the camera never sent is taken for the answer too: no tool can tell.
+          if ((a != cam.answers.end() && a->second.count(hex)) || !cam.sent.count(hex)) awaiting = false;
+        }
         lastAnswer = hex.substr(0, 4);
         ++transactions;
         sinceRx.restart();

@@ -1,5 +1,7 @@
 #include "link/connection.h"
 
+#include "link/answer.h"
+
 #include "toolkit/control.h"
 
 namespace velnor {
@@ -113,12 +115,16 @@ void Connection::PONTimer1Timer() {
 }
 
 void Connection::onValidReply() {
+  // A late answer to a command from before the probe carries no line settings: the probe goes
+  // on, and its own answer ends it.
+  if (s_.firstContact && !answersCommand(link_.buf, link_.buf + 7)) return;
   PONTimer1->stop();
   status_.setPanel(0, kConnecting);
   if (s_.firstContact) {
-    // The end of the probe: the reply (normally the line settings) stays in the buffer for the
-    // settle, and goes to no page.
+    // The end of the probe: the line settings are kept for the settle, and the reply goes to
+    // no page.
     s_.firstContact = 0;
+    s_.probeLineFormat = link_.R(3);
     link_.busy = 0;
     PONTimer2->start();
     return;
@@ -149,7 +155,7 @@ void Connection::PONTimer2Timer() {
   Label179->setCaption(kRates[item].text);
   status_.setPanel(0, kRates[item].tryText);
   T_baud_rate->setItemIndex(item);
-  T_stop_bit->setItemIndex((link_.R(3) & 0x04) ? 1 : 0);
+  T_stop_bit->setItemIndex((s_.probeLineFormat & 0x04) ? 1 : 0);
   link_.busy = 0;
   router_.PageCheck();
 }

@@ -1,5 +1,7 @@
 #include "link/router.h"
 
+#include "link/answer.h"
+
 #include "toolkit/control.h"
 
 namespace velnor {
@@ -109,12 +111,7 @@ const char* Router::pageReadName(uint8_t c0, uint8_t c1) {
   return nullptr;
 }
 
-bool Router::answersOutstanding() const {
-  if (!link_.answerDue) return true;
-  uint8_t r0 = link_.R(0);
-  if ((r0 & 0x9F) != link_.buf[0]) return false;
-  return Link::isErrorReplyByte(r0) || link_.R(1) == link_.buf[1];
-}
+bool Router::answersOutstanding() const { return !link_.answerDue || answersCommand(link_.buf, link_.buf + 7); }
 
 void Router::Trans_end() {
   if (!answersOutstanding()) {

@@ -44,9 +44,7 @@ class Router {
 
   // What the route observers are told of a reply that does not answer the command outstanding.
   static constexpr const char* kNotTheAnswer = "not the answer";
-  // The camera echoes the class and the sub-command of the command it answers (an error reply
-  // the class, with its error bits). While a command is outstanding, a reply echoing another
-  // one is a late or repeated answer to an earlier command.
+  // Nothing is outstanding, or the reply is the answer to the command that is (answer.h).
   bool answersOutstanding() const;
 
  private:

@@ -23,6 +23,7 @@ struct Session {
   int chosenPort = 1;  // 1..4
   uint8_t probeIndex = 0;
   uint8_t firstContact = 0;
+  uint8_t probeLineFormat = 0;  // R3 of the probe's answer: the camera's line format
 
   // The start-up clear of other topics' state.
   void resetTopicState() {

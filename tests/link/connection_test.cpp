@@ -61,3 +61,26 @@ TEST(Probe, AReplyThatComesDuringTheSettleSendsNothing) {
   ASSERT_GE(sent.size(), 1u);
   EXPECT_EQ(sent[0], frame(0x80, 0x00, 0x01));
 }
+
+// After "Cancel", an answer to a command from before it can arrive while the probe waits. It is
+// not the probe's answer: the stop bits shown come from the probe's own answer (one stop bit
+// here), and the page is read once that answer is in.
+TEST(Probe, ALateAnswerDuringTheProbeIsNotTakenForTheLineSettings) {
+  Rig rig(velnor::Level::User, 9600, 1);
+  rig.connect();
+  ASSERT_EQ(rig.get<tk::RadioGroup>("T_stop_bit").itemIndex(), 0);
+  rig.get<tk::Button>("CancelPush").userClick();
+  rig.forget();
+  rig.clock.advance(1000);  // the probe's first tick sends the line settings read
+  camsim::Frame late{0x94, 0x03, 0x00, 0x04, 0x00, 0x00, 0};  // a register answer, R3 bit 2 set
+  camsim::seal(late);
+  rig.port.inject(std::vector<uint8_t>(late.begin(), late.end()));
+  rig.clock.advance(20);
+  EXPECT_TRUE(rig.get<tk::Timer>("PONTimer2").running());
+  rig.clock.advance(1000);  // the settle
+  EXPECT_EQ(rig.get<tk::RadioGroup>("T_stop_bit").itemIndex(), 0);
+  auto sent = rig.take();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], frame(0x89, 0x11));
+  EXPECT_EQ(sent[1], frame(0x80, 0x00, 0x01));
+}

@@ -154,7 +154,12 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
   for (const Case& c : cases) {
     FilesRig r;
     // The camera keeps one word whatever is written there.
-    r.rig.cam.setClassHandler(0x92, [](const Frame& cmd, Frame&) { return cmd[1] == 0x01 && cmd[2] == 0x23; });
+    r.rig.cam.setClassHandler(0x92, [](const Frame& cmd, Frame& reply) {
+      if (cmd[1] != 0x01 || cmd[2] != 0x23) return false;
+      reply[2] = cmd[2];
+      reply[3] = reply[4] = 0x77;
+      return true;
+    });
     r.rig.cam.mem.eeprom1[0x123] = 0x7777;
     std::string path = r.path("eeprom1.dat");
     testfs::writeAll(path, c.extra + eeprom1Image());
