@@ -66,7 +66,12 @@ class RecordingCamera : public camsim::Camera {
   using Camera::Camera;
   std::mutex m;
   std::set<std::string> sent;  // hex of R0..R6, and of the same reply marked as an error
-  std::map<std::string, std::set<std::string>> answers;  // command hex -> the replies it got
+  // command hex -> the last replies it got (a few: a reply on its way can be older than the last)
+  std::map<std::string, std::deque<std::string>> answers;
+  bool answered(const std::string& command, const std::string& reply) const {
+    auto a = answers.find(command);
+    return a != answers.end() && std::find(a->second.begin(), a->second.end(), reply) != a->second.end();
+  }
 
  protected:
   camsim::Frame answer(const camsim::Frame& cmd) override {
@@ -81,8 +86,9 @@ class RecordingCamera : public camsim::Camera {
     sent.insert(hex(sealed));
     sent.insert(hex(error));
     auto& a = answers[hex(command)];
-    a.insert(hex(sealed));
-    a.insert(hex(error));
+    a.push_back(hex(sealed));
+    a.push_back(hex(error));
+    while (a.size() > 16) a.pop_front();
     return r;
   }
 
@@ -267,9 +273,8 @@ int main(int argc, char** argv) {
       } else if (d == "RX") {
         {
           std::lock_guard<std::mutex> lock(cam.m);
-          auto a = cam.answers.find(lastSentFrame);
           // A frame the camera never sent is taken for the answer too: no tool can tell.
-          if ((a != cam.answers.end() && a->second.count(hex)) || !cam.sent.count(hex)) awaiting = false;
+          if (cam.answered(lastSentFrame, hex) || !cam.sent.count(hex)) awaiting = false;
         }
         lastAnswer = hex.substr(0, 4);
         ++transactions;
