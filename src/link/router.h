@@ -43,7 +43,7 @@ class Router {
   void noRow() { link_.clearBusy(); }
 
   // What the route observers are told of a reply that does not answer the command outstanding.
-  static constexpr const char* kNotTheAnswer = "not the answer";
+  static constexpr char kNotTheAnswer[] = "not the answer";  // one object: compared by address
   // Nothing is outstanding, or the reply is the answer to the command that is (answer.h).
   bool answersOutstanding() const;
 
