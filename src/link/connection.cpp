@@ -1,7 +1,6 @@
 #include "link/connection.h"
 
 #include "link/answer.h"
-
 #include "toolkit/control.h"
 
 namespace velnor {
