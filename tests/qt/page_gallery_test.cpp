@@ -47,6 +47,8 @@ TEST(PageGallery, EveryPageReadsItselfFromTheCamera) {
     EXPECT_EQ(form1.link->busy, 0) << caption;
     if (dir.isEmpty()) continue;
     QDir().mkpath(dir + "/pages");
+    // Texts the reads changed resize their rows only when the posted layout requests run.
+    for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
     window->grab().save(QStringLiteral("%1/pages/%2.png").arg(dir, tabs->tabText(i)));
   }
 }
