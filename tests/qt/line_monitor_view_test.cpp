@@ -12,35 +12,18 @@
 #include "qt/container_bindings.h"
 #include "qt/line_monitor_window.h"
 #include "qt/view.h"
+#include "qt/simulated_view.h"
 #include "shell/app.h"
 #include "shell/no_reply_hint.h"
 #include "support/rig.h"
 
 namespace {
 
-struct ViewRig {
-  tk::VirtualClock clock;
-  testing_rig::RecordingDialogs dialogs;
-  tk::Screen screen;
-  camsim::Camera cam;
-  std::unique_ptr<velnor::App> app;
-  std::unique_ptr<velnor::qt::View> view;
-
-  ViewRig() {
-    camsim::installFaithfulHandlers(cam);
-    velnor::AppOptions options;
-    options.level = velnor::Level::All;
-    options.openPort = [this](int) { return std::make_unique<camsim::LoopbackPort>(cam, clock); };
-    app = std::make_unique<velnor::App>(clock, dialogs, screen, std::move(options));
-    view = std::make_unique<velnor::qt::View>(*app);
-    app->Com_Port_GoClick();
-    settle();
-  }
-  velnor::MainWindow& mw() { return *app->form1(); }
-  void settle() {
-    for (int t = 0; t < 8000 && (t < 5000 || mw().link->busy); t += 10) clock.advance(10);
-    QApplication::processEvents();
-  }
+// The connected view every Qt test uses, at the level that shows every page.
+struct ViewRig : qt_testing::SimulatedView {
+  ViewRig() : SimulatedView(velnor::Level::All) { settle(); }
+  velnor::MainWindow& mw() { return *form1; }
+  void settle() { SimulatedView::settle(5000); }
   void page(const std::string& caption) {
     mw().PageControl1->userSelect(mw().PageControl1->indexOfCaption(caption));
     settle();
