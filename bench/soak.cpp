@@ -78,17 +78,18 @@ class RecordingCamera : public camsim::Camera {
     camsim::Frame r = Camera::answer(cmd);
     camsim::Frame sealed = r;
     camsim::seal(sealed);
-    camsim::Frame error = r;
-    error[0] |= 0x60;
-    camsim::seal(error);
     camsim::Frame command = cmd;
     std::lock_guard<std::mutex> lock(m);
     sent.insert(hex(sealed));
-    sent.insert(hex(error));
     auto& a = answers[hex(command)];
     a.push_back(hex(sealed));
-    a.push_back(hex(error));
-    while (a.size() > 16) a.pop_front();
+    // The error reply the line may turn it into, in every form the camera words one.
+    for (camsim::ErrorForm form : camsim::kErrorForms) {
+      const std::string error = hex(camsim::errorReply(sealed, form));
+      sent.insert(error);
+      a.push_back(error);
+    }
+    while (a.size() > 40) a.pop_front();
     return r;
   }
 
@@ -191,6 +192,9 @@ int main(int argc, char** argv) {
   for (size_t a = 0; a < cam.mem.dspEeprom.size(); ++a) cam.mem.dspEeprom[a] = static_cast<uint16_t>(0xA000 + a * 3);
   cam.lateMs = 400;
   cam.setFaultRates(camsim::FaultRates::all(opt.rate), opt.seed);
+  // Every answer form a camera may use: error replies in a form drawn at random, a reset
+  // answered late, wrapped EEPROM addresses, data in R1.
+  cam.setForms(camsim::AnswerForms::all());
   camsim::PtyServer server(cam);
   std::string err;
   if (!server.open(&err)) {

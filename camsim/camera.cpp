@@ -1,11 +1,54 @@
 #include "camsim/camera.h"
 
+#include <iterator>
+
 namespace camsim {
 
 void seal(Frame& f) {
   unsigned sum = 0;
   for (int i = 0; i < 6; ++i) sum += f[static_cast<size_t>(i)];
   f[6] = static_cast<uint8_t>((0x100 - (sum & 0xFF)) & 0xFF);
+}
+
+Frame errorReply(const Frame& answer, ErrorForm form) {
+  Frame r{};
+  switch (form) {
+    case ErrorForm::ClassKept:
+      r = answer;
+      r[0] |= 0x60;
+      break;
+    case ErrorForm::BareE0: r[0] = 0xE0; break;
+    case ErrorForm::BareA0: r[0] = 0xA0; break;
+    case ErrorForm::BareC0: r[0] = 0xC0; break;
+  }
+  seal(r);
+  return r;
+}
+
+AnswerForms AnswerForms::all() {
+  AnswerForms f;
+  f.randomErrorForm = f.dataInR1 = f.lateReset = f.wrapAddresses = true;
+  return f;
+}
+
+Frame Camera::errorFor(const Frame& reply) {
+  ErrorForm form = forms_.errorForm;
+  if (forms_.randomErrorForm) form = kErrorForms[rng_() % std::size(kErrorForms)];
+  return errorReply(reply, form);
+}
+
+void Camera::reword(const Frame& cmd, Frame& reply, Answer& out) {
+  // The camera's own error answers (a position out of range, a defect the detector refuses).
+  if ((reply[0] & 0x60) != 0 && (reply[0] & 0x9F) == cmd[0]) {
+    Frame normal = reply;
+    normal[0] = cmd[0];
+    reply = errorFor(normal);
+  }
+  if (forms_.dataInR1 && cmd[0] == 0x83 && cmd[1] >= 0x30 && cmd[1] <= 0x33) {
+    reply[1] = static_cast<uint8_t>(r1Count_++ & 0x0F);
+    seal(reply);
+  }
+  if (forms_.lateReset && cmd[0] == 0x8F) out.delayMs = lateMs;
 }
 
 Camera::Camera(int baud, int stopBits) : baud_(baud), stopBits_(stopBits) {
@@ -44,6 +87,7 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
     if (silent) continue;
     Frame reply = answer(cmd);
     seal(reply);
+    reword(cmd, reply, out);
     Fault f{};
     bool hasFault = !faults_.empty();
     if (hasFault) {
@@ -51,10 +95,7 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
       faults_.pop_front();
     }
     if (hasFault && f == Fault::DropReply) continue;
-    if (hasFault && f == Fault::ErrorReply) {
-      reply[0] |= 0x60;
-      seal(reply);
-    }
+    if (hasFault && f == Fault::ErrorReply) reply = errorFor(reply);
     if (hasFault && f == Fault::BadChecksum) reply[6] = static_cast<uint8_t>(reply[6] + 1);
     if (hasFault && f == Fault::StrayBefore) {
       out.bytes.push_back(0x0A);
@@ -96,8 +137,7 @@ void Camera::strike(Frame reply, Answer& out) {
   }
   if (roll(rates_.errorReply)) {
     ++counts_.errorReply;
-    reply[0] |= 0x60;
-    seal(reply);
+    reply = errorFor(reply);
   }
   if (roll(rates_.garbageBurst)) {
     ++counts_.garbageBurst;

@@ -27,6 +27,30 @@ enum class Fault {
 };
 
 
+// The ways a camera may word an error reply: bit 7 is always set and bits 5 and 6 mark the
+// error; whether the class and the rest of the answer stay is the camera's choice.
+enum class ErrorForm : uint8_t {
+  ClassKept,  // R0 = the class | 0x60, R1..R5 as the answer would have been
+  BareE0,     // E0 00 00 00 00 00
+  BareA0,     // A0 00 ...
+  BareC0,     // C0 00 ...
+};
+inline constexpr ErrorForm kErrorForms[] = {ErrorForm::ClassKept, ErrorForm::BareE0, ErrorForm::BareA0,
+                                            ErrorForm::BareC0};
+// The error reply of that form to a command whose normal answer is `answer` (sealed).
+Frame errorReply(const Frame& answer, ErrorForm form);
+
+// Answer forms a camera may use that the tool never reads but must take all the same.
+struct AnswerForms {
+  ErrorForm errorForm = ErrorForm::ClassKept;
+  bool randomErrorForm = false;  // each error reply takes a form drawn from kErrorForms
+  bool dataInR1 = false;   // the auto-focus sample reads (0x83 0x30..0x33) carry a count in R1
+  bool lateReset = false;  // the reset (0x8F) is answered lateMs later, after the next command
+  bool wrapAddresses = false;  // EEPROM addresses past the top answered for the wrapped address
+  // Every form on, the error forms drawn at random (the soak).
+  static AnswerForms all();
+};
+
 // Faults that strike replies at random, each with its own probability per reply (0..1), from a
 // seeded generator so that a run can be repeated exactly. Queued faults (inject) come first.
 struct FaultRates {
@@ -81,6 +105,12 @@ class Camera {
   // Holds the random faults off without touching the generator: the replies go out intact and
   // uncounted, and the run's fault sequence goes on where it stopped once they are back on.
   bool faultsPaused = false;
+  // How the camera words its answers; set before the first command.
+  void setForms(const AnswerForms& f) {
+    forms_ = f;
+    mem.wrapAddresses = f.wrapAddresses;
+  }
+  const AnswerForms& forms() const { return forms_; }
   bool silent = false;  // answers nothing at all
   int lateMs = 3000;
 
@@ -116,6 +146,9 @@ class Camera {
   // Applies the random faults to one sealed reply and appends what goes on the line to out.
   void strike(Frame reply, Answer& out);
   bool roll(double rate);
+  // Applies the answer forms to a sealed reply.
+  void reword(const Frame& cmd, Frame& reply, Answer& out);
+  Frame errorFor(const Frame& reply);
 
   int baud_, stopBits_;
   std::vector<uint8_t> pending_;
@@ -123,6 +156,8 @@ class Camera {
   std::map<uint8_t, ClassHandler> handlers_;
   FaultRates rates_;
   FaultCounts counts_;
+  AnswerForms forms_;
+  uint8_t r1Count_ = 0;
   std::mt19937_64 rng_{1};
 };
 

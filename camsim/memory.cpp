@@ -1,5 +1,7 @@
 #include "camsim/memory.h"
 
+#include <cstddef>
+
 namespace camsim {
 
 Memories::Memories() {
@@ -12,10 +14,13 @@ uint8_t lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 // EEPROM style: C1 address high, C2 address low, C3 C4 data; the reply carries the address in
 // R1 R2 and the word in R3 R4.
-void eepromWord(std::array<uint16_t, 1024>& m, const Frame& cmd, Frame& reply, bool write, uint16_t top) {
+template <std::size_t N>
+void eepromWord(std::array<uint16_t, N>& m, const Frame& cmd, Frame& reply, bool write, bool wrap) {
+  constexpr uint16_t top = static_cast<uint16_t>(N - 1);
   uint16_t addr = static_cast<uint16_t>((cmd[1] << 8) | cmd[2]);
-  reply[1] = cmd[1];
-  reply[2] = cmd[2];
+  if (wrap) addr &= top;
+  reply[1] = static_cast<uint8_t>(wrap ? addr >> 8 : cmd[1]);
+  reply[2] = static_cast<uint8_t>(wrap ? addr & 0xFF : cmd[2]);
   if (addr > top) {
     reply[3] = reply[4] = 0xFF;
     return;
@@ -32,26 +37,16 @@ bool answerMemory(Memories& mem, const Frame& cmd, Frame& reply) {
     case 0x91:
     case 0x92:
     case 0x93:
-      eepromWord(mem.eeprom1, cmd, reply, cmd[0] >= 0x92, 0x3FF);
+      eepromWord(mem.eeprom1, cmd, reply, cmd[0] >= 0x92, mem.wrapAddresses);
       return true;
     case 0x9B:
     case 0x9C:
-      eepromWord(mem.eeprom2, cmd, reply, cmd[0] == 0x9C, 0x3FF);
+      eepromWord(mem.eeprom2, cmd, reply, cmd[0] == 0x9C, mem.wrapAddresses);
       return true;
     case 0x9D:
-    case 0x9E: {
-      uint16_t addr = static_cast<uint16_t>((cmd[1] << 8) | cmd[2]);
-      reply[1] = cmd[1];
-      reply[2] = cmd[2];
-      if (addr > 0xFF) {
-        reply[3] = reply[4] = 0xFF;
-        return true;
-      }
-      if (cmd[0] == 0x9E) mem.dspEeprom[addr] = static_cast<uint16_t>((cmd[3] << 8) | cmd[4]);
-      reply[3] = hi(mem.dspEeprom[addr]);
-      reply[4] = lo(mem.dspEeprom[addr]);
+    case 0x9E:
+      eepromWord(mem.dspEeprom, cmd, reply, cmd[0] == 0x9E, mem.wrapAddresses);
       return true;
-    }
     case 0x94:
     case 0x95:
     case 0x96:

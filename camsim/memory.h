@@ -15,6 +15,10 @@ struct Memories {
   std::array<uint16_t, 256> dsp{};
   std::array<uint16_t, 256> dspEeprom{};
   std::array<uint8_t, 0x2000> ram{};  // 0xD000..0xEFFF
+  // A word address past an EEPROM's top is answered for the address it wraps to (with the
+  // wrapped address in R1..R2), as a camera that decodes only the address lines it has does;
+  // otherwise it is echoed as asked and answered FFFF.
+  bool wrapAddresses = false;
   Memories();
 };
 

@@ -1,16 +1,61 @@
-// Whether a reply is the camera's answer to a given command.
+// Which reply answers the command outstanding. The camera's answers echo only part of the
+// command (its class and sub-command, an address or an index), and a camera may answer in forms
+// the tool never reads (an error reply that keeps no class, data in R1, an address it wrapped),
+// so the rule is the other way round: a reply is passed over only when it is known to be stale,
+// and every other reply is the answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace velnor {
 
-// The camera echoes the class of the command it answers (an error answer with its error bits
-// added) and, in a normal answer, the sub-command; the EEPROM classes echo the word address of
-// C1..C2 in R1..R2, and the reads that step through an index (title positions, masks, motion
-// cells and pairs, light quantities) the index of C2 in R2. A reply that echoes something else,
-// or an index the chain has passed, answers an earlier command: a repeated or late answer. RAM
-// answers carry nothing but the class that can be checked.
-bool answersCommand(const uint8_t* command7, const uint8_t* reply7);
+// The part of a command its answer echoes: the class, the sub-command (the RAM class echoes
+// nothing but its class), and the word address of the EEPROM classes or the index of the reads
+// that step through one, in C2.
+struct AnswerKey {
+  uint8_t c0 = 0, c1 = 0, c2 = 0;
+  uint8_t parts = 0;  // 0: nothing, 1: the class, 2: and C1, 3: and C2
+  bool operator==(const AnswerKey&) const = default;
+};
+AnswerKey answerKey(const uint8_t* command7);
+// A normal reply (no error bits) that echoes every part of the key.
+bool echoes(const uint8_t* reply7, const AnswerKey& key);
+
+// Why a reply is passed over (nullptr: it is not).
+inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding was sent: passed over";
+inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
+inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
+
+// The commands the link has sent and what became of them.
+class AnswerTracker {
+ public:
+  // A command went out; one still unanswered is no longer waited for.
+  void sent(const uint8_t* command7);
+  // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a handler).
+  void released();
+  // The reply is the answer to the command outstanding.
+  void taken(const uint8_t* reply7);
+  bool due() const { return due_; }
+  const uint8_t* outstanding() const { return outstanding_.data(); }
+
+  // nullptr when the reply is the answer (or, with nothing outstanding, one to route as any
+  // other); else why it is stale. predatesCommand: the reply's bytes were on hand before the
+  // command outstanding was written, so it cannot answer it.
+  const char* staleReason(const uint8_t* reply7, bool predatesCommand) const;
+
+ private:
+  void abandon();
+  std::array<uint8_t, 7> outstanding_{};
+  bool due_ = false;
+  // The command answered last and its answer.
+  AnswerKey lastKey_;
+  std::array<uint8_t, 7> lastReply_{};
+  bool haveLast_ = false;
+  // The latest commands sent and then given up without an answer.
+  static constexpr int kAbandoned = 4;
+  std::array<AnswerKey, kAbandoned> abandoned_{};
+  int abandonedNext_ = 0;
+};
 
 }  // namespace velnor

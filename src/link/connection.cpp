@@ -1,6 +1,5 @@
 #include "link/connection.h"
 
-#include "link/answer.h"
 #include "toolkit/control.h"
 
 namespace velnor {
@@ -18,6 +17,8 @@ const std::vector<std::string> kBaudItems = {"9,600bps", "19,200bps", "38,400bps
 constexpr const char* kConnecting = "Comm. Connecting";
 constexpr const char* kNotConnect = "Not Connect";
 constexpr uint8_t kOneStopBit = 0xCA, kTwoStopBits = 0xCE;
+constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
+constexpr const char* kSettleFate = "during the settle, answers no command: ignored";
 
 }  // namespace
 
@@ -85,8 +86,7 @@ void Connection::Trans_Create(int portIndex) {
   s_.firstContact = 1;
   s_.probeIndex = 0;
   link_.resetParser();
-  link_.busy = 0;
-  link_.answerDue = false;
+  link_.setIdle();
   PONTimer2->stop();
   PONTimer1->stop();
   s_.resetTopicState();
@@ -108,15 +108,14 @@ void Connection::PONTimer1Timer() {
   // A port that cannot be opened has been reported; this tick sends nothing.
   if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
   link_.resetParser();
-  link_.busy = 0;
+  link_.setIdle();
   s_.firstContact = 1;
   CommIDRead2();
 }
 
 void Connection::onValidReply() {
-  // A late answer to a command from before the probe carries no line settings: the probe goes
-  // on, and its own answer ends it.
-  if (s_.firstContact && !answersCommand(link_.buf, link_.buf + 7)) return;
+  // Replies known to be stale (a late answer to a command from before the probe among them)
+  // never get here: the probe goes on, and its own answer ends it.
   PONTimer1->stop();
   status_.setPanel(0, kConnecting);
   if (s_.firstContact) {
@@ -124,15 +123,17 @@ void Connection::onValidReply() {
     // no page.
     s_.firstContact = 0;
     s_.probeLineFormat = link_.R(3);
-    link_.busy = 0;
+    link_.tellFate(kFirstContactFate);
+    link_.setIdle();
     PONTimer2->start();
     return;
   }
-  if (PONTimer2->running()) {
-    // A late or repeated reply during the settle goes to no page either: a page handler would
-    // send its next read now, and the settle then sends the page's first read while that one
-    // is still outstanding.
-    link_.busy = 0;
+  if (PONTimer2->running() && !link_.replyAnswered) {
+    // A reply that answers nothing goes to no page during the settle: a page handler could
+    // send a read now, and the settle then sends the page's first read. The answer to a
+    // command the user sent meanwhile is routed as usual.
+    link_.tellFate(kSettleFate);
+    link_.setIdle();
     return;
   }
   router_.Trans_end();
@@ -155,7 +156,9 @@ void Connection::PONTimer2Timer() {
   status_.setPanel(0, kRates[item].tryText);
   T_baud_rate->setItemIndex(item);
   T_stop_bit->setItemIndex((s_.probeLineFormat & 0x04) ? 1 : 0);
-  link_.busy = 0;
+  // A command the user sent during the settle keeps its answer: the page read then waits like
+  // any read refused while the link is busy.
+  if (!link_.answerDue()) link_.setIdle();
   router_.PageCheck();
 }
 

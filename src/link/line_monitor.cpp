@@ -17,6 +17,13 @@ LineMonitor::LineMonitor(std::function<int64_t()> nowMs, size_t capacity)
 void LineMonitor::attach(Link& link, Router& router) {
   link.observers.push_back([this](const LineEvent& e) { record(e); });
   router.routeObservers.push_back([this](const char* handler) { routed(handler); });
+  link.fateObservers.push_back([this](const char* fate) { fated(fate); });
+}
+
+void LineMonitor::fated(const char* fate) {
+  if (!pendingReply_) return;
+  ring_[(start_ + *pendingReply_) % capacity_].fate = fate;
+  pendingReply_.reset();
 }
 
 void LineMonitor::push(const Entry& e) {
@@ -112,9 +119,9 @@ std::string LineMonitor::meaning(const Entry& e) {
       std::string m = Link::isErrorReplyByte(e.bytes[0]) ? "error reply to " : "reply to ";
       std::string n = commandName(static_cast<uint8_t>(e.bytes[0] & 0x9F), e.bytes[1]);
       m += n.empty() ? "an unknown command" : n;
+      if (e.fate) return m + ": " + e.fate;
       if (!e.routed) return m + " -> connection start-up";
       if (!e.handler) return m + " -> no handler: the command stays outstanding";
-      if (e.handler == Router::kNotTheAnswer) return m + ": not the answer to the command sent, ignored";
       return m + " -> " + e.handler;
     }
     case LineKind::BadChecksum: return "checksum wrong: reply dropped";

@@ -30,6 +30,7 @@ class LineMonitor {
     bool routed = false;          // a reply that went through the routing table
     uint8_t bytes[kMaxBytes] = {};
     const char* handler = nullptr;  // the reply handler it went to (nullptr: none)
+    const char* fate = nullptr;     // passed over (why), or taken by the connection start-up
   };
 
   explicit LineMonitor(std::function<int64_t()> nowMs, size_t capacity = kCapacity);
@@ -38,6 +39,7 @@ class LineMonitor {
   void attach(Link& link, Router& router);
   void record(const LineEvent& e);
   void routed(const char* handler);
+  void fated(const char* fate);
 
   size_t size() const { return count_; }
   size_t capacity() const { return capacity_; }

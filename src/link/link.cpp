@@ -28,8 +28,14 @@ void Link::setCursor(bool hourglass) {
 
 void Link::clearBusy() {
   busy = 0;
-  answerDue = false;
+  answers_.released();
   setCursor(false);
+  notify(LineKind::Released, nullptr, 0);
+}
+
+void Link::setIdle() {
+  busy = 0;
+  answers_.released();
   notify(LineKind::Released, nullptr, 0);
 }
 
@@ -38,7 +44,6 @@ bool Link::commOneToOne() const { return !ui_.commMode || ui_.commMode->itemInde
 int Link::StxCommand(int n) {
   if (busy != 0) return 0;
   busy = 1;
-  answerDue = true;
   setCursor(true);
   for (int i = 1; i <= 4; ++i) {
     if (i > n) buf[i] = 0;
@@ -48,6 +53,7 @@ int Link::StxCommand(int n) {
   std::string hex = frameHex(buf);
   if (trace) trace("TX", hex);
   notify(LineKind::Sent, buf, 7);
+  answers_.sent(buf);
   ++framesSent;
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
@@ -109,7 +115,10 @@ void Link::flushStray() {
 void Link::Comm1CommReceive() {
   uint8_t chunk[256];
   // Read what is waiting now; bytes that arrive while replies are handled come with the next
-  // notification, so a handler that sends never sees its own reply re-entrantly.
+  // notification, so a handler that sends never sees its own reply re-entrantly. So every reply
+  // completed here was on hand before any command a handler sends meanwhile, and cannot be
+  // that command's answer.
+  const uint64_t sentBefore = framesSent;
   size_t avail = port_.bytesAvailable();
   while (avail > 0) {
     size_t got = port_.read(chunk, avail < sizeof chunk ? avail : sizeof chunk);
@@ -123,6 +132,14 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
+      if (const char* stale = answers_.staleReason(buf + 7, framesSent != sentBefore)) {
+        // The command outstanding keeps waiting: the busy flag, the hourglass and the
+        // "no reply" hint stay as they are.
+        tellFate(stale);
+        continue;
+      }
+      replyAnswered = answers_.due();
+      answers_.taken(buf + 7);
       if (commOneToOne()) SendSeq();
       setCursor(false);
       if (onValidReply) onValidReply();

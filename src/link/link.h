@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/answer.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
 
@@ -62,9 +63,13 @@ class Link {
   uint8_t busy = 0;
   // A command went out and no reply has answered it yet (the busy flag is also set while a
   // reply is being handled, and some commands are released without waiting for their answer).
-  bool answerDue = false;
+  bool answerDue() const { return answers_.due(); }
+  // The reply now being handled answered a command outstanding (not one that came unasked).
+  bool replyAnswered = false;
   bool Trans_chk() const { return busy != 1; }
   void clearBusy();  // busy flag 0 and the default cursor
+  // Busy flag 0 without touching the cursor: the connection start-up.
+  void setIdle();
 
   // Completes C1..C6 of the buffer (n data bytes after C0 are kept) and writes the frame.
   int StxCommand(int n);
@@ -90,6 +95,12 @@ class Link {
   std::function<void(const char* dir, const std::string& hex)> trace;
   // Every line event, in order; observers must not send.
   std::vector<std::function<void(const LineEvent&)>> observers;
+  // What became of the reply just received when no page handler takes it: why it was passed
+  // over, or what the connection start-up did with it. Told right after its Reply event.
+  std::vector<std::function<void(const char* fate)>> fateObservers;
+  void tellFate(const char* fate) {
+    for (auto& o : fateObservers) o(fate);
+  }
   // Counts, for tests and benchmarks.
   uint64_t framesSent = 0, repliesReceived = 0;
 
@@ -105,6 +116,7 @@ class Link {
   SerialPort& port_;
   LinkUi ui_;
   ReplyParser parser_;
+  AnswerTracker answers_;
   bool lineErrorReported_ = false;
   std::string stray_;
   std::vector<uint8_t> strayBytes_;

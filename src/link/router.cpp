@@ -1,7 +1,5 @@
 #include "link/router.h"
 
-#include "link/answer.h"
-
 #include "toolkit/control.h"
 
 namespace velnor {
@@ -111,17 +109,7 @@ const char* Router::pageReadName(uint8_t c0, uint8_t c1) {
   return nullptr;
 }
 
-bool Router::answersOutstanding() const { return !link_.answerDue || answersCommand(link_.buf, link_.buf + 7); }
-
 void Router::Trans_end() {
-  if (!answersOutstanding()) {
-    // Handlers pick their row by the command sent, so such a reply would put its data into the
-    // controls of the command outstanding and send that command's next read while its own
-    // answer is still on the way. It is passed over; the real answer, or "Cancel", follows.
-    for (auto& o : routeObservers) o(kNotTheAnswer);
-    return;
-  }
-  link_.answerDue = false;
   const char* handler = routeHandler();
   for (auto& o : routeObservers) o(handler);
   if (!handler) return;  // the table says none: the busy flag stays set

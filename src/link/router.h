@@ -42,11 +42,6 @@ class Router {
   // The handler for a reply no row matches: only the busy flag is cleared.
   void noRow() { link_.clearBusy(); }
 
-  // What the route observers are told of a reply that does not answer the command outstanding.
-  static constexpr char kNotTheAnswer[] = "not the answer";  // one object: compared by address
-  // Nothing is outstanding, or the reply is the answer to the command that is (answer.h).
-  bool answersOutstanding() const;
-
  private:
   const char* routeHandler() const;
   Link& link_;

@@ -14,12 +14,17 @@ NoReplyHint::NoReplyHint(ModuleContext& ctx) : link_(ctx.link), status_(ctx.form
 }
 
 void NoReplyHint::onLine(const LineEvent& e) {
+  // The hint shows whenever the busy flag has stayed set for two seconds: each command gets
+  // its own two seconds; a reply that is passed over, or one that is taken and leaves the flag
+  // set, and a bad checksum that sets it, let the count go on (or start it).
   switch (e.kind) {
     case LineKind::Sent:
-      // Each command gets its own two seconds.
       NoReplyTimer->start();
       break;
     case LineKind::Reply:
+    case LineKind::BadChecksum:
+      if (!NoReplyTimer->running()) NoReplyTimer->start();
+      break;
     case LineKind::Released:
       hide();
       break;

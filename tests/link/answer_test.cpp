@@ -1,40 +1,69 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "link/answer.h"
 
 namespace {
 
-TEST(Answer, AReplyAnswersTheCommandWhoseClassSubCommandAndIndexItEchoes) {
-  struct Case {
-    uint8_t c[3];
-    uint8_t r[3];
-    bool answers;
-    const char* what;
-  };
-  const Case cases[] = {
-      {{0x81, 0x00, 0x00}, {0x81, 0x00, 0x02}, true, "a setting read: R2 is data"},
-      {{0x81, 0x90, 0x01}, {0x81, 0x90, 0x00}, true, "a write answered with what the camera took"},
-      {{0x86, 0x10, 0x00}, {0x85, 0x13, 0xFF}, false, "another class"},
-      {{0x85, 0x13, 0x00}, {0x85, 0x12, 0x00}, false, "another sub-command"},
-      {{0x81, 0x10, 0x00}, {0xE1, 0x55, 0x00}, true, "an error answer: the class with its error bits"},
-      {{0x81, 0x10, 0x00}, {0xE2, 0x10, 0x00}, false, "an error answer of another class"},
-      {{0x80, 0x00, 0x05}, {0x80, 0x00, 0x05}, true, "title position 5"},
-      {{0x80, 0x00, 0x05}, {0x80, 0x00, 0x04}, false, "the title position before"},
-      {{0x88, 0x01, 0x02}, {0x88, 0x01, 0x01}, false, "the mask before"},
-      {{0x88, 0x01, 0x02}, {0x88, 0x01, 0x07}, true, "a camera that numbers masks further"},
-      {{0x81, 0x72, 0x03}, {0x81, 0x72, 0x02}, false, "the light quantity before"},
-      {{0x85, 0x20, 0x10}, {0x85, 0x20, 0x0F}, false, "the motion cell before"},
-      {{0x9D, 0x00, 0xCF}, {0x9D, 0x00, 0xCE}, false, "the DSP EEPROM word before"},
-      {{0x92, 0x01, 0x10}, {0x92, 0x01, 0x10}, true, "an EEPROM 1 word write"},
-      {{0x92, 0x01, 0x10}, {0x92, 0x00, 0x10}, false, "an EEPROM write 256 words before"},
-      {{0x94, 0x11, 0x00}, {0x94, 0x10, 0xAB}, false, "another DSP register"},
-      {{0x98, 0xD0, 0x10}, {0x98, 0x00, 0x00}, true, "RAM: only the class is echoed"},
-  };
-  for (const Case& c : cases) {
-    const uint8_t command[7] = {c.c[0], c.c[1], c.c[2], 0, 0, 0, 0};
-    const uint8_t reply[7] = {c.r[0], c.r[1], c.r[2], 0, 0, 0, 0};
-    EXPECT_EQ(velnor::answersCommand(command, reply), c.answers) << c.what;
+using velnor::AnswerTracker;
+
+struct Step {
+  // 'S' a command sent, 'L' the busy flag released without its answer, 'R' a reply received
+  // (taken unless stale), 'P' a reply received whose bytes were on hand before the last send.
+  char what;
+  std::vector<uint8_t> bytes;  // C0..C2 or R0..R2 (the rest is 0)
+  const char* stale = nullptr;  // for replies: the reason expected (nullptr: the answer)
+};
+
+void run(const char* name, const std::vector<Step>& steps) {
+  AnswerTracker t;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    uint8_t f[7] = {};
+    for (size_t k = 0; k < s.bytes.size(); ++k) f[k] = s.bytes[k];
+    if (s.what == 'S') t.sent(f);
+    if (s.what == 'L') t.released();
+    if (s.what == 'R' || s.what == 'P') {
+      const char* why = t.staleReason(f, s.what == 'P');
+      EXPECT_EQ(why ? std::string(why) : "answer", s.stale ? std::string(s.stale) : "answer")
+          << name << ", step " << i;
+      if (!why) t.taken(f);
+    }
   }
+}
+
+TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
+  using velnor::kArrivedBeforeSent;
+  using velnor::kNoLongerAwaited;
+  using velnor::kRepeatedAnswer;
+  run("a read and its answer", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}});
+  run("error replies of every form answer", {{'S', {0x86, 0x12}}, {'R', {0xE0}}, {'S', {0x94, 0x38}}, {'R', {0xA0}},
+                                             {'S', {0x81, 0x10}}, {'R', {0xC0}}, {'S', {0x81, 0x30}}, {'R', {0xE1, 0x30}}});
+  run("an EEPROM read past the top answered for the wrapped address",
+      {{'S', {0x90, 0x03, 0xFF}}, {'R', {0x90, 0x03, 0xFF}}, {'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}});
+  run("R1 carrying data", {{'S', {0x83, 0x30}}, {'R', {0x83, 0x7F, 0x12}}});
+  run("a class the tool does not know", {{'S', {0x87, 0x01}}, {'R', {0x87, 0x01}}});
+  run("a repeated answer while the next read is outstanding",
+      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer},
+       {'R', {0x81, 0x10, 0x01}}});
+  run("the previous index of a stepping read",
+      {{'S', {0x80, 0x00, 0x04}}, {'R', {0x80, 0x00, 0x04}}, {'S', {0x80, 0x00, 0x05}},
+       {'R', {0x80, 0x00, 0x04}, kRepeatedAnswer}, {'R', {0x80, 0x00, 0x05}}});
+  run("a repeated wrapped answer is the same bytes",
+      {{'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}, {'S', {0x90, 0x04, 0x01}},
+       {'R', {0x90, 0x00, 0x00}, kRepeatedAnswer}});
+  run("a repeat while idle", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer}});
+  run("the same read again: nothing tells the answers apart",
+      {{'S', {0x98, 0xD0, 0x00}}, {'R', {0x98, 0x00, 0x11}}, {'S', {0x98, 0xD0, 0x01}}, {'R', {0x98, 0x00, 0x11}}});
+  run("a reset answered late, after the next command went out",
+      {{'S', {0x8F}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x8F}, kNoLongerAwaited}, {'R', {0x81, 0x00, 0x01}}});
+  run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, kNoLongerAwaited}});
+  run("an abandoned command asked again is answered",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x85, 0x10}}, {'R', {0x85, 0x10}}});
+  run("a reply on hand before the command was written",
+      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'P', {0xE0}, kArrivedBeforeSent}});
+  run("two different replies routed while idle", {{'R', {0x81, 0x00, 0x01}}, {'R', {0x82, 0x00, 0x01}}});
 }
 
 }  // namespace

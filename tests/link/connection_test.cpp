@@ -69,10 +69,14 @@ TEST(Probe, ALateAnswerDuringTheProbeIsNotTakenForTheLineSettings) {
   Rig rig(velnor::Level::User, 9600, 1);
   rig.connect();
   ASSERT_EQ(rig.get<tk::RadioGroup>("T_stop_bit").itemIndex(), 0);
+  rig.cam.silent = true;
+  rig.mw->link->send(0x94, 0x03, 0, 0, 0, 1);  // its answer is held up
+  rig.clock.advance(10);
+  rig.cam.silent = false;
   rig.get<tk::Button>("CancelPush").userClick();
   rig.forget();
   rig.clock.advance(1000);  // the probe's first tick sends the line settings read
-  camsim::Frame late{0x94, 0x03, 0x00, 0x04, 0x00, 0x00, 0};  // a register answer, R3 bit 2 set
+  camsim::Frame late{0x94, 0x03, 0x00, 0x04, 0x00, 0x00, 0};  // the register's answer, R3 bit 2 set
   camsim::seal(late);
   rig.port.inject(std::vector<uint8_t>(late.begin(), late.end()));
   rig.clock.advance(20);

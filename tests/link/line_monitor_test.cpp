@@ -44,7 +44,7 @@ TEST(LineMonitor, ShowsEveryKindOfLineEventWithItsMeaningAndRoute) {
   // keeps for itself; then the home page read routed to the home page's handler.
   EXPECT_EQ(all[0], "00:00:01.000\tTX\t8911 0000 0000 66\tComm read 11");
   EXPECT_EQ(all[2], "00:00:03.000\tTX\t8911 0000 0000 66\tComm read 11");
-  EXPECT_EQ(all[3].substr(12), "\tRX\t8911 02CA 0000 9A\treply to Comm read 11 -> connection start-up");
+  EXPECT_EQ(all[3].substr(12), "\tRX\t8911 02CA 0000 9A\treply to Comm read 11: first contact: the connection start-up keeps its line settings");
   EXPECT_EQ(all[4].substr(12), "\tTX\t8000 0100 0000 7F\tTitle read 00 CidRead");
   EXPECT_EQ(all[5].substr(12), "\tRX\t8000 0100 0F00 70\treply to Title read 00 CidRead -> Trans_end_Cid");
 

@@ -95,7 +95,7 @@ TEST(Routing, ARepeatedAnswerIsNotTakenForTheAnswerToTheNextRead) {
     rig.settle();
     std::string monitor = rig.mw->monitor->text(-1);
     return std::make_tuple(rig.take(), rig.value("BlueBack"), rig.value("ColorBar"), rig.mw->link->busy,
-                           monitor.find("not the answer to the command sent, ignored") != std::string::npos);
+                           monitor.find(": passed over") != std::string::npos);
   };
   auto [cleanFrames, cleanBlue, cleanBar, cleanBusy, cleanIgnored] = readEasy2(false);
   auto [frames, blue, bar, busy, ignored] = readEasy2(true);
