@@ -14,11 +14,11 @@
 
 namespace tk {
 class Button;
-class TabControl;
-class TabPage;
 class CheckBox;
 class Edit;
 class GroupBox;
+class TabControl;
+class TabPage;
 class Timer;
 class UpDown;
 }  // namespace tk

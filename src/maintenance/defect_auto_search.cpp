@@ -75,8 +75,8 @@ void DefectAuto::Auto_Kizu_Write2() {
 void DefectAuto::Auto_Kizu_End1() { runSend(kDetector, 0x80, 0x00, 0, 0, 2); }
 void DefectAuto::Auto_Kizu_End2() { runSend(0x86, 0x80, 0x01, 0, 0, 2); }
 
-// The pause is one-shot. The next pass belongs to "Tool": once the operator has left the page
-// the run is over, as it is when he leaves during a pass, and the detector's answers must not
+// The pause is one-shot. The next pass belongs to "Tool": once the page has been left the run is
+// over, as it is when the page is left during a pass, and the detector's answers must not
 // reach another page's handler (the "Kiz" page would take them as its own read and write a
 // slot). A command still outstanding, or a sub-mode another operation has set meanwhile, means
 // something else has the link: the run stops there too.
