@@ -27,7 +27,12 @@ tk::CheckBox& flagBox(tk::Control& parent, const std::string& name, int width) {
 
 }  // namespace
 
-DefectAuto::DefectAuto(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+DefectAuto::DefectAuto(ModuleContext& ctx)
+    : link_(ctx.link),
+      session_(ctx.session),
+      dialogs_(ctx.dialogs),
+      tabs_(ctx.form.get<tk::TabControl>("PageControl1")),
+      toolPage_(ctx.pages.ToolSheet) {
   declareControls(ctx);
   declareRows();
   AutoKizuTimer = &ctx.form.get<tk::Timer>("AutoKizuTimer");
@@ -86,6 +91,7 @@ void DefectAuto::declareControls(ModuleContext& ctx) {
 // "Go2" unusable until "Go1" has armed the detector.
 void DefectAuto::startupReset() {
   AutoKizuTimer->stop();
+  run = Run::Idle;
   KizuAuto->setEnabled(false);
   KSUpDown->setPosition(0);
   KPUpDown->setPosition(1);

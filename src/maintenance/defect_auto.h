@@ -17,6 +17,8 @@ class Button;
 class CheckBox;
 class Edit;
 class GroupBox;
+class TabControl;
+class TabPage;
 class Timer;
 class UpDown;
 }  // namespace tk
@@ -73,6 +75,13 @@ class DefectAuto : public Module {
   tk::UpDown *KPUpDown, *KSUpDown;
   tk::Timer* AutoKizuTimer;
 
+  // What the search is doing. Replies reach `Trans_end_Tool2` by the "Tool" sub-mode, which
+  // outlives the run that set it; only a run in progress takes them, and only the answer to its
+  // own latest command (`runCommand`, the link's frame count just after it went out).
+  enum class Run : uint8_t { Idle, Preparing, Searching };
+  Run run = Run::Idle;
+  uint64_t runCommand = 0;
+
   // Search state.
   int slot = 1;               // s: 1..15 while searching, 16 when finished
   uint16_t lastH = 0, lastV = 0;  // the last accepted position
@@ -94,10 +103,15 @@ class DefectAuto : public Module {
   void go1Reply();
   void go2Reply();
   void declareRows();
+  // Sends a command of the run and remembers it as the one the run waits for.
+  void runSend(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, int n);
+  bool slotInTable() const { return slot >= 1 && slot <= defect::kSlots; }
 
   Link& link_;
   Session& session_;
   tk::Dialogs& dialogs_;
+  tk::TabControl& tabs_;
+  tk::TabPage* toolPage_;
   std::vector<ReplyRow> prepareRows_, searchRows_;
 };
 

@@ -52,7 +52,7 @@ void DefectTable::KizuManu_ySet() {
   r->V->setText(Kizu_y->text());
   if (!link_.Trans_chk()) return;
   auto v = completedHexWord(*r->V);
-  if (!v) return;
+  if (!v || !completedHexWord(*r->H)) return;
   uint16_t flags = (r->ON->checked() ? defect::kOn : 0) | (r->F->checked() ? defect::kField : 0) |
                    (r->R->checked() ? defect::kReverse : 0);
   Manu_Kizu_Write_V(static_cast<uint16_t>(flags << 8 | (*v & 0x1FF)));

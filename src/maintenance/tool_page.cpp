@@ -40,7 +40,10 @@ ToolPage::ToolPage(ModuleContext& ctx)
       {kLens, 0xA1, nullptr, [this] { lensAdjust_.startPause(); }},
       {kLens, 0xA2, nullptr, [this] { lensAdjust_.LensADJ3(); }},
       {kLens, -1, nullptr, nullptr},
-      {kDspRead, WhiteClip::kWhiteClipRegister, dspSet, [this] { ToolDSPRead(1); }},
+      {kDspRead, WhiteClip::kWhiteClipRegister, dspSet,
+       [this] {
+         if (!whiteClip_.writeAfterRead()) ToolDSPRead(1);
+       }},
       {kDspRead, WhiteClip::kBurstRegister, dspSet, [this] { dayNight_.IrRedUpRead(); }},
       {kDspRead, -1, nullptr, nullptr},
       {kDspWrite, -1, dspSet, nullptr},

@@ -54,7 +54,9 @@ Uploads::Uploads(ModuleContext& ctx)
   buttons[Fac] = &fac.add<tk::Button>("FPtoC", "PC--->Camera");
   FSameName = &fac.add<tk::CheckBox>("FSameName", "Same File Name");
   FSameName->layout.newRow = false;
+  fac.add<tk::Label>("FFileNameLabel", "File Name");
   panels[Fac] = &fac.add<tk::Panel>("FFileName", "FFileName");
+  panels[Fac]->layout.newRow = false;
   bars[Fac] = &fac.add<tk::ProgressBar>("FProgressBar");
   FComplete = &fac.add<tk::Label>("FComplete", "Complete");
   FComplete->layout.newRow = false;

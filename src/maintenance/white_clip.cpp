@@ -26,7 +26,11 @@ uint8_t WhiteClip::clipLevel(int position) {
 }
 
 WhiteClip::WhiteClip(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session) {
-  ctx.connection.startupResets.push_back([this] { whiteClipHighKnown = false; });
+  ctx.connection.startupResets.push_back([this] {
+    whiteClipHighKnown = false;
+    readBeforeWrite_ = 0;
+    writeDue_ = false;
+  });
   auto& clip = tk::groupOn(*ctx.pages.ToolSheet, "GroupBox45", "White Clip");
   WCLIPBar = &clip.add<tk::TrackBar>("WCLIPBar", 0, kTopPosition);
   WCLIPBar->layout.label = "MIN";
@@ -75,14 +79,26 @@ void WhiteClip::WCLIPTimerTimer() {
   WCLIPTimer->stop();
   if (!link_.Trans_chk()) return;
   if (WCLIP->text().size() != 2) return;
-  session_.toolSubMode = 0;
   if (!whiteClipHighKnown) {
-    // The page's reads stopped before the register: read it (the page chain follows, and the
-    // slider then shows the camera's level) rather than write a high byte never seen.
-    link_.send(kDspRead, kWhiteClipRegister, 0, 0, 0, 1);
+    // The page's reads stopped before the register: read it first rather than write a high
+    // byte never seen; its answer sends the write.
+    session_.toolSubMode = 0;
+    if (link_.send(kDspRead, kWhiteClipRegister, 0, 0, 0, 1)) readBeforeWrite_ = link_.framesSent;
     return;
   }
+  writeClip();
+}
+
+void WhiteClip::writeClip() {
+  session_.toolSubMode = 0;
   link_.send(kDspEepromWrite, kWhiteClipRegister, whiteClipHigh, clipLevel(WCLIPBar->position()), 0, 3);
+}
+
+bool WhiteClip::writeAfterRead() {
+  if (!writeDue_) return false;
+  writeDue_ = false;
+  writeClip();
+  return true;
 }
 
 // Steps stop at 00 and FF.
@@ -112,8 +128,13 @@ void WhiteClip::ToolDSPSet() {
     burst_level_lo->setText(text::hex2(link_.R(3)));
     return;
   }
+  // Only the answer to the slider's own read (no other command sent since) leaves the slider
+  // where the user put it: that level is written next.
+  writeDue_ = readBeforeWrite_ != 0 && link_.framesSent == readBeforeWrite_ && link_.C(0) == kDspRead;
+  readBeforeWrite_ = 0;
   whiteClipHigh = link_.R(2);
   whiteClipHighKnown = true;
+  if (writeDue_) return;
   uint8_t level = link_.R(3);
   int position = level == kClipTop ? kTopPosition : level <= kClipBottom ? 0 : (level - kClipBottom) / 4;
   WCLIPBar->setPosition(position);

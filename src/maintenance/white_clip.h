@@ -32,10 +32,14 @@ class WhiteClip : public Module {
   void BurstTimerTimer();
   // Decodes a register 0x34 reply into the white clip, any other into the burst levels.
   void ToolDSPSet();
+  // After the answer to the read a slider write waited for: sends that write and returns true.
+  // Otherwise returns false and the page's chain goes on.
+  bool writeAfterRead();
 
   // The camera's high byte of register 0x34: the tool does not use it, only writes it back.
   // Until the register has been read on this connection the byte is unknown, and a slider
-  // write would overwrite it (and its stored copy) with 00; the slider then reads it first.
+  // write would overwrite it (and its stored copy) with 00; the slider then reads it first
+  // and writes the level it shows once the answer is in.
   uint8_t whiteClipHigh = 0x00;
   bool whiteClipHighKnown = false;
 
@@ -46,6 +50,12 @@ class WhiteClip : public Module {
 
  private:
   void stepBurst(tk::Edit& edit, int dir);
+  void writeClip();
+
+  // The link's frame count just after the read a slider write waits for (0: none), and whether
+  // its answer has come in.
+  uint64_t readBeforeWrite_ = 0;
+  bool writeDue_ = false;
 
   Link& link_;
   Session& session_;

@@ -23,7 +23,21 @@ struct ToolRig : DefectRig {
     click("KPara");
     get<tk::UpDown>("KPUpDown").setPosition(position);
   }
+  // As if the run had just sent the command a reply is about to answer.
+  void inRun(velnor::DefectAuto::Run what) {
+    autoKizu().run = what;
+    autoKizu().runCommand = link().framesSent;
+  }
 };
+
+std::vector<Pixel> brightDefects(uint16_t count) {
+  std::vector<Pixel> out;
+  for (uint16_t i = 0; i < count; ++i) {
+    out.push_back({static_cast<uint16_t>(0x10 + i), static_cast<uint16_t>(0x20 + i), static_cast<uint16_t>(0x10 + i),
+                   static_cast<uint16_t>(0x20 + i), static_cast<uint16_t>(0x0800 - i), 0x0800, true});
+  }
+  return out;
+}
 
 std::vector<Frame> passesStoring(const std::vector<Pixel>& pixels) {
   std::vector<Frame> out;
@@ -139,12 +153,7 @@ TEST(DefectAuto, FifteenSlotsEndTheRunWithoutAnotherPass) {
   ASSERT_EQ(r.messages(), (std::vector<std::string>{"KIZU HOSEI END: KIZU=1", "USE MANUAL: MISS"}));
   r.rig.dialogs.shown.clear();
 
-  r.cam->defects.clear();
-  for (uint16_t i = 0; i < 20; ++i) {
-    r.cam->defects.push_back({static_cast<uint16_t>(0x10 + i), static_cast<uint16_t>(0x20 + i),
-                              static_cast<uint16_t>(0x10 + i), static_cast<uint16_t>(0x20 + i),
-                              static_cast<uint16_t>(0x0800 - i), 0x0800, true});
-  }
+  r.cam->defects = brightDefects(20);
   auto sent = r.run();
   std::vector<Pixel> first15(r.cam->defects.begin(), r.cam->defects.begin() + 15);
   EXPECT_EQ(sent, then(passesStoring(first15), runEnd()));
@@ -197,11 +206,120 @@ TEST(DefectAuto, Go1AndGo2RepliesByRow) {
     a.slot = 1;
     a.m = {0x0123, 0x0045, 0x0500, 0x0123, 0x0045};
     r.rig.mw->session.toolSubMode = c.mode;
+    r.inRun(c.mode == 3 ? velnor::DefectAuto::Run::Preparing : velnor::DefectAuto::Run::Searching);
     EXPECT_EQ(r.handle([&] { a.Trans_end_Tool2(); }, c.reply), c.next) << c.what;
     EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1) << c.what;
     EXPECT_EQ(r.value("KizuAuto.enabled"), c.go2Enabled) << c.what;
     EXPECT_TRUE(r.messages().empty()) << c.what;
   }
+}
+
+// The sub-mode outlives the run that set it: a reply reaching the search's handler when no run
+// waits for it (none in progress, or another command sent since) only frees the link.
+TEST(DefectAuto, RepliesNoRunWaitsForOnlyFreeTheLink) {
+  using Run = velnor::DefectAuto::Run;
+  struct Case {
+    const char* what;
+    int8_t mode;
+    Run run;
+    bool otherCommandSince;
+    std::array<uint8_t, 5> reply;
+  };
+  const Case cases[] = {
+      {"measurement after the run", 2, Run::Idle, false, {0x9A, 0x05, 0x00, 0x45, 0}},
+      {"detector off after the run", 2, Run::Idle, false, {0x9A, 0x80, 0x00, 0, 0}},
+      {"measurement answering another command", 2, Run::Searching, true, {0x9A, 0x01, 0x01, 0x23, 0}},
+      {"detector armed after the preparation", 3, Run::Idle, false, {0x9A, 0x80, 0x01, 0, 0}},
+      {"sensitivity answering another command", 3, Run::Preparing, true, {0x81, 0x81, 0x00, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ToolRig r;
+    auto& a = r.autoKizu();
+    a.slot = 1;
+    a.m = {0x0123, 0x0045, 0x0500, 0x0123, 0x0045};
+    r.rig.mw->session.toolSubMode = c.mode;
+    r.inRun(c.run);
+    if (c.otherCommandSince) r.act([&] { r.click("KiAuRe"); });
+    r.rig.mw->session.toolSubMode = c.mode;
+    EXPECT_TRUE(r.handle([&] { a.Trans_end_Tool2(); }, c.reply).empty()) << c.what;
+    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.value("KizuAuto.enabled"), "0") << c.what;
+    EXPECT_EQ(r.value("KAH"), "0000") << c.what;
+    EXPECT_EQ(a.run, Run::Idle) << c.what;
+    EXPECT_TRUE(r.messages().empty()) << c.what;
+  }
+}
+
+// The operator opens "Kiz" after a finished run, starts a detector read there and comes back to
+// "Tool" before its answer: the "Tool" read is refused (busy), the sub-mode still routes to the
+// search, and the answer must not bring the old run back, whatever slot it had reached.
+TEST(DefectAuto, AFinishedRunIsNotRevivedByAReadStartedOnKiz) {
+  struct Case {
+    const char* what;
+    uint16_t defects;
+    const char* report;
+  };
+  const Case cases[] = {{"ended by the stop test", 4, "KIZU=4"}, {"all fifteen slots filled", 20, "KIZU=15"}};
+  for (const Case& c : cases) {
+    ToolRig r;
+    r.cam->defects = brightDefects(c.defects);
+    r.run();
+    ASSERT_EQ(r.messages(), std::vector<std::string>{std::string("KIZU HOSEI END: ") + c.report}) << c.what;
+    auto table = r.rig.cam.mem.dspEeprom;
+    r.show("Kiz");
+    r.rig.cam.lateMs = 500;
+    r.rig.cam.inject(camsim::Fault::LateReply);
+    r.click("KizuRead2");
+    r.rig.page("Tool");
+    r.finish();
+    EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x9A, 0x01)}) << c.what;
+    EXPECT_EQ(r.messages().size(), 1u) << c.what;
+    EXPECT_EQ(r.rig.cam.mem.dspEeprom, table) << c.what;
+    EXPECT_FALSE(r.link().busy) << c.what;
+  }
+}
+
+// The table has slots A..O only: a write for a slot number outside it is never sent, and a pass
+// evaluated there ends the run instead of storing.
+TEST(DefectAuto, SlotIndexesStayInsideTheTable) {
+  for (int slot : {0, 16, 17}) {
+    ToolRig r;
+    auto& a = r.autoKizu();
+    a.slot = slot;
+    a.m = {0x0123, 0x0045, 0x0500, 0x0123, 0x0045};
+    for (auto write : {&velnor::DefectAuto::Auto_Kizu_Write, &velnor::DefectAuto::Auto_Kizu_Write2}) {
+      EXPECT_EQ(r.act([&] { (a.*write)(); }), std::vector<Frame>{frame(0x9A, 0x80, 0x00)}) << slot;
+    }
+    r.inRun(velnor::DefectAuto::Run::Searching);
+    r.rig.mw->session.toolSubMode = 2;
+    auto oRow = r.value("KOH") + r.value("KOV") + r.value("KOON");
+    EXPECT_EQ(r.handle([&] { a.Trans_end_Tool2(); }, {0x9A, 0x05, 0x00, 0x45, 0}),
+              std::vector<Frame>{frame(0x9A, 0x80, 0x00)})
+        << slot;
+    EXPECT_FALSE(a.writePending) << slot;
+    EXPECT_EQ(r.value("KOH") + r.value("KOV") + r.value("KOON"), oRow) << slot;
+  }
+}
+
+// The pause between passes ends on another page: the run is over. The detector reads are not
+// sent for that page to take as its own ("Kiz" would write the next candidate over slot A).
+TEST(DefectAuto, APauseEndingOnAnotherPageEndsTheRun) {
+  ToolRig r;
+  r.act([&] { r.click("Go1"); });
+  r.rig.forget();
+  r.click("KizuAuto");
+  r.rig.settle();
+  ASSERT_EQ(r.rig.take(), storingPass(1, 0x123, 0x045));
+  r.rig.page("Kiz");
+  ASSERT_TRUE(r.timerRunning());
+  r.rig.forget();
+  r.finish();
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_EQ(r.autoKizu().run, velnor::DefectAuto::Run::Idle);
+  EXPECT_EQ(r.rig.cam.mem.dspEeprom[0xC0], 0x0123);
+  EXPECT_EQ(r.rig.cam.mem.dspEeprom[0xC1], 0x0445);
+  EXPECT_EQ(r.value("AH") + r.value("AV"), "01230045");
+  EXPECT_TRUE(r.messages().empty());
 }
 
 TEST(DefectAuto, EepReadShowsTheCameraTableInEveryRow) {

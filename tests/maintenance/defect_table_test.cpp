@@ -146,7 +146,7 @@ TEST(DefectTable, FlagBoxesSetTheSlotsFlagsAndWriteIt) {
 }
 
 // A slot whose texts are not four hex digits is not written: the H write that starts a slot
-// write is refused when either half would not parse.
+// write, and the V write of a move up or down, are refused when either half would not parse.
 TEST(DefectTable, SlotTextsThatDoNotParseAreNotWritten) {
   struct Case {
     const char* what;
@@ -158,6 +158,8 @@ TEST(DefectTable, SlotTextsThatDoNotParseAreNotWritten) {
       {"short H", "12", "0045", "Kizu_def"},
       {"bad H", "00G3", "0045", "Kizu_rev"},
       {"bad V on a whole-slot write", "0003", "0X45", "Kizu_ctr"},
+      {"short H on a move up", "12", "0045", "KIZU_UP"},
+      {"bad H on a move down", "0G03", "0045", "KIZU_DOWN"},
   };
   for (const Case& c : cases) {
     KizRig r;

@@ -86,8 +86,9 @@ TEST(WhiteClip, BurstSpinButtonsStopAtTheEndsOfAByte) {
 }
 
 // The page's reads cut short before register 0x34 (an error reply to the first read): the high
-// byte was never seen, so the slider reads the register instead of writing 00 over it.
-TEST(WhiteClip, ASliderMoveBeforeTheRegisterWasReadReadsItInsteadOfWritingAStaleHighByte) {
+// byte was never seen, so the slider reads the register first, then writes the level the user
+// chose with the camera's high byte; the rest of the page's reads do not follow.
+TEST(WhiteClip, ASliderMoveBeforeTheRegisterWasReadReadsItThenWritesTheMove) {
   ToolRig r(false);
   r.rig.cam.mem.dsp[0x34] = 0x07E0;
   r.rig.cam.mem.dspEeprom[0x34] = 0x07E0;
@@ -95,11 +96,10 @@ TEST(WhiteClip, ASliderMoveBeforeTheRegisterWasReadReadsItInsteadOfWritingAStale
   r.act([&] { r.rig.page("Tool"); });
   EXPECT_FALSE(r.module<velnor::WhiteClip>().whiteClipHighKnown);
   slide(r, 16);
-  Frames sent = r.wait(1000);
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.front(), frame(0x94, 0x34));
-  EXPECT_EQ(r.rig.cam.mem.dspEeprom[0x34], 0x07E0);  // nothing written
-  EXPECT_EQ(r.value("WCLIP"), "E0");                 // the camera's level is shown
-  slide(r, 16);
-  EXPECT_EQ(r.wait(1000), Frames{frame(0x97, 0x34, 0x07, 0xFF)});
+  EXPECT_EQ(r.wait(1000), (Frames{frame(0x94, 0x34), frame(0x97, 0x34, 0x07, 0xFF)}));
+  EXPECT_EQ(r.rig.cam.mem.dspEeprom[0x34], 0x07FF);
+  EXPECT_EQ(r.value("WCLIP") + r.value("WCLIPBar"), "FF16");
+  // Once known, the high byte goes with every later move at once.
+  slide(r, 0);
+  EXPECT_EQ(r.wait(1000), Frames{frame(0x97, 0x34, 0x07, 0xC0)});
 }

@@ -2,6 +2,7 @@
 // "CLEAR"), the upload mode that every panel control leaves, and the hidden controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -166,4 +167,16 @@ TEST(FactoryPage, HiddenControls) {
     EXPECT_EQ(rig.value(std::string(name) + ".enabled"), "0") << name;
   }
   EXPECT_EQ(rig.get<tk::RadioGroup>("FColorBar").items(), (std::vector<std::string>{"OFF", "ON"}));
+}
+
+// The file panel of "EEPROM Copy" carries its label just before it.
+TEST(FactoryPage, FileNamePanelIsLabelled) {
+  testing_rig::Rig rig{velnor::Level::All};
+  const auto& group = rig.get<tk::GroupBox>("GroupBox50").children();
+  auto panel = std::find_if(group.begin(), group.end(), [](tk::Control* c) { return c->name() == "FFileName"; });
+  ASSERT_NE(panel, group.end());
+  ASSERT_NE(panel, group.begin());
+  tk::Control* label = *(panel - 1);
+  EXPECT_EQ(label->kind(), tk::Kind::Label);
+  EXPECT_EQ(label->caption(), "File Name");
 }
