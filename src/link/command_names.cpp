@@ -32,6 +32,8 @@ const std::vector<CommandClass>& commandClasses() {
       {0x9C, "EEPROM 2 write", false},
       {0x9D, "DSP EEPROM read", false},
       {0x9E, "DSP EEPROM write", false},
+      // The dump "DSP (send)": C1 is the register, C2 asks for the defaults or the current set.
+      {0x9F, "DSP send-set read", false},
   };
   return kClasses;
 }

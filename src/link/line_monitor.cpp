@@ -1,5 +1,6 @@
 #include "link/line_monitor.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "link/command_names.h"
@@ -42,22 +43,42 @@ void LineMonitor::push(const Entry& e) {
   ++total_;
 }
 
+namespace {
+
+// Adds the event's bytes to the entry: the first kMaxBytes are kept, all are counted.
+void append(LineMonitor::Entry& e, const LineEvent& ev) {
+  for (size_t i = 0; i < ev.size && e.size < LineMonitor::kMaxBytes; ++i) e.bytes[e.size++] = ev.bytes[i];
+  uint64_t length = uint64_t{e.length} + ev.size;
+  e.length = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+}
+
+}  // namespace
+
 void LineMonitor::record(const LineEvent& ev) {
   if (ev.kind == LineKind::Released) return;
-  int64_t ms = (nowMs_ ? nowMs_() : 0) - start_ms_;
-  size_t done = 0;
-  do {
-    Entry e;
-    e.ms = ms;
-    e.kind = ev.kind;
-    size_t n = ev.size - done < kMaxBytes ? ev.size - done : kMaxBytes;
-    for (size_t i = 0; i < n; ++i) e.bytes[i] = ev.bytes[done + i];
-    e.size = static_cast<uint8_t>(n);
-    done += n;
-    push(e);
-  } while (done < ev.size);
+  ++revision_;
+  // The link reports stray bytes once per read, so a run that spans reads arrives in pieces with
+  // nothing between them: they belong to the newest entry.
+  if (ev.kind == LineKind::Stray && count_ > 0) {
+    Entry& last = ring_[(start_ + count_ - 1) % capacity_];
+    if (last.kind == LineKind::Stray) {
+      append(last, ev);
+      pendingReply_.reset();
+      return;
+    }
+  }
+  Entry e;
+  e.ms = (nowMs_ ? nowMs_() : 0) - start_ms_;
+  e.kind = ev.kind;
+  append(e, ev);
+  push(e);
   pendingReply_.reset();
   if (ev.kind == LineKind::Reply) pendingReply_ = count_ - 1;
+}
+
+const LineMonitor::Entry* LineMonitor::find(uint64_t number) const {
+  if (number < firstNumber() || number >= total_) return nullptr;
+  return &at(static_cast<size_t>(number - firstNumber()));
 }
 
 void LineMonitor::routed(const char* handler) {
@@ -69,6 +90,7 @@ void LineMonitor::routed(const char* handler) {
 }
 
 void LineMonitor::clear() {
+  ++revision_;
   ring_.clear();
   start_ = count_ = 0;
   pendingReply_.reset();
@@ -106,6 +128,7 @@ std::string LineMonitor::hexText(const Entry& e) {
   if (e.size == 7 && e.kind != LineKind::Stray) return frameHex(e.bytes);
   std::string h;
   for (size_t i = 0; i < e.size; ++i) h += text::hex2(e.bytes[i]);
+  if (e.length > e.size) h += "...";
   return h;
 }
 
@@ -125,7 +148,9 @@ std::string LineMonitor::meaning(const Entry& e) {
       return m + " -> " + e.handler;
     }
     case LineKind::BadChecksum: return "checksum wrong: reply dropped";
-    case LineKind::Stray: return "stray bytes";
+    case LineKind::Stray:
+      if (e.length <= e.size) return "stray bytes";
+      return std::to_string(e.length) + " stray bytes, the first " + std::to_string(e.size) + " shown";
     case LineKind::Ack: return e.bytes[0] == 0x15 ? "negative acknowledge: ignored" : "acknowledge: ignored";
     case LineKind::Released: break;
   }

@@ -20,15 +20,17 @@ inline constexpr const char* kLineMonitorSaveError = "The line monitor could not
 class LineMonitor {
  public:
   static constexpr size_t kCapacity = 100000;
-  // Stray runs longer than this are kept as several entries.
+  // A stray run keeps its first bytes and its length, however long it is: it is one entry, so
+  // a burst of garbage cannot push the frames before it out of the ring.
   static constexpr size_t kMaxBytes = 8;
 
   struct Entry {
-    int64_t ms = 0;  // since the monitor started
+    int64_t ms = 0;  // since the monitor started (a stray run: when it began)
     LineKind kind = LineKind::Sent;
-    uint8_t size = 0;
+    uint8_t size = 0;             // bytes kept in `bytes`
     bool routed = false;          // a reply that went through the routing table
     uint8_t bytes[kMaxBytes] = {};
+    uint32_t length = 0;          // bytes on the line (more than `size` for a long stray run)
     const char* handler = nullptr;  // the reply handler it went to (nullptr: none)
     const char* fate = nullptr;     // passed over (why), or taken by the connection start-up
   };
@@ -47,6 +49,14 @@ class LineMonitor {
   const Entry& at(size_t i) const { return ring_[(start_ + i) % capacity_]; }
   // Entries ever recorded, including those the ring has let go.
   uint64_t total() const { return total_; }
+  // Entries are numbered in the order recorded, from 0; a number stays with its entry while the
+  // ring holds it, so a view can follow entries while the ring turns. The oldest held:
+  uint64_t firstNumber() const { return total_ - count_; }
+  // The entry with this number, or nullptr once the ring has let it go.
+  const Entry* find(uint64_t number) const;
+  // Grows with every change to the record, also to an entry already there (a stray run that
+  // goes on in the next read).
+  uint64_t revision() const { return revision_; }
   void clear();
 
   // Class filter: -1 shows everything; a class shows its commands, replies (error replies
@@ -70,6 +80,7 @@ class LineMonitor {
   std::vector<Entry> ring_;
   size_t start_ = 0, count_ = 0;
   uint64_t total_ = 0;
+  uint64_t revision_ = 0;
   // The last reply, until the routing says where it went.
   std::optional<size_t> pendingReply_;
 };

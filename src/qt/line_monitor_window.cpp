@@ -1,6 +1,9 @@
 #include "qt/line_monitor_window.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -26,20 +29,70 @@
 
 namespace velnor::qt {
 
-// The rows the filter shows, as positions in the record; texts are made only for the rows drawn.
+// The rows the filter shows, as the record's entry numbers; texts are made only for the rows
+// drawn. Live, the entries are read from the record; paused, from a copy taken at the pause.
 class LineMonitorTable : public QAbstractTableModel {
  public:
   explicit LineMonitorTable(const LineMonitor& m) : m_(m) {}
 
+  // The rows from scratch, from the record or, paused, from the copy.
   void rebuild(int classFilter) {
     beginResetModel();
+    filter_ = classFilter;
     rows_.clear();
-    for (size_t i = 0; i < m_.size(); ++i) {
-      if (LineMonitor::matches(m_.at(i), classFilter)) rows_.push_back(i);
+    uint64_t first = frozen_ ? frozenFirst_ : m_.firstNumber();
+    uint64_t end = frozen_ ? frozenFirst_ + copy_.size() : m_.total();
+    for (uint64_t n = first; n < end; ++n) {
+      if (LineMonitor::matches(*source(n), classFilter)) rows_.push_back(n);
     }
+    next_ = end;
     endResetModel();
   }
-  const LineMonitor::Entry& entry(int row) const { return m_.at(rows_[static_cast<size_t>(row)]); }
+
+  // Catches up with the record: the rows whose entries the ring has let go leave the top, the
+  // new entries that pass the filter are appended. Returns the rows taken from the top.
+  int follow() {
+    uint64_t first = m_.firstNumber();
+    size_t gone = 0;
+    while (gone < rows_.size() && rows_[gone] < first) ++gone;
+    if (gone) {
+      beginRemoveRows({}, 0, static_cast<int>(gone) - 1);
+      rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(gone));
+      endRemoveRows();
+    }
+    std::vector<uint64_t> added;
+    for (uint64_t n = std::max(next_, first); n < m_.total(); ++n) {
+      if (LineMonitor::matches(*m_.find(n), filter_)) added.push_back(n);
+    }
+    next_ = m_.total();
+    if (!added.empty()) {
+      int at = static_cast<int>(rows_.size());
+      beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+      rows_.insert(rows_.end(), added.begin(), added.end());
+      endInsertRows();
+    }
+    return static_cast<int>(gone);
+  }
+
+  // Keeps the record as it stands now (after a follow) for the paused rows.
+  void freeze() {
+    frozenFirst_ = m_.firstNumber();
+    copy_.clear();
+    copy_.reserve(m_.size());
+    for (size_t i = 0; i < m_.size(); ++i) copy_.push_back(m_.at(i));
+    frozen_ = true;
+  }
+  void thaw() {
+    frozen_ = false;
+    std::vector<LineMonitor::Entry>().swap(copy_);
+  }
+
+  // nullptr only live, for a row whose entry the ring let go since the last follow.
+  const LineMonitor::Entry* entry(int row) const { return source(rows_[static_cast<size_t>(row)]); }
+  // Redraws the rows: an entry the record already held can still change (a stray run that goes on).
+  void touch() {
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 3));
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -47,12 +100,13 @@ class LineMonitorTable : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const LineMonitor::Entry& e = entry(index.row());
+    const LineMonitor::Entry* e = entry(index.row());
+    if (!e) return {};
     switch (index.column()) {
-      case 0: return q(LineMonitor::timeText(e.ms));
-      case 1: return QString::fromLatin1(LineMonitor::direction(e));
-      case 2: return q(LineMonitor::hexText(e));
-      default: return q(LineMonitor::meaning(e));
+      case 0: return q(LineMonitor::timeText(e->ms));
+      case 1: return QString::fromLatin1(LineMonitor::direction(*e));
+      case 2: return q(LineMonitor::hexText(*e));
+      default: return q(LineMonitor::meaning(*e));
     }
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -62,8 +116,18 @@ class LineMonitorTable : public QAbstractTableModel {
   }
 
  private:
+  const LineMonitor::Entry* source(uint64_t n) const {
+    if (!frozen_) return m_.find(n);
+    return n >= frozenFirst_ && n - frozenFirst_ < copy_.size() ? &copy_[n - frozenFirst_] : nullptr;
+  }
+
   const LineMonitor& m_;
-  std::vector<size_t> rows_;
+  int filter_ = -1;
+  std::deque<uint64_t> rows_;
+  uint64_t next_ = 0;  // the record's entries before this number have been looked at
+  bool frozen_ = false;
+  uint64_t frozenFirst_ = 0;
+  std::vector<LineMonitor::Entry> copy_;
 };
 
 LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
@@ -95,6 +159,8 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setWordWrap(false);
+  // A row a step: the place read is kept by moving back as many steps as rows left the top.
+  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   view_->verticalHeader()->setVisible(false);
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
   view_->horizontalHeader()->setStretchLastSection(true);
@@ -107,24 +173,16 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   layout->addWidget(view_, 1);
 
   connect(pause_, &QCheckBox::toggled, this, [this](bool on) { setPaused(on); });
-  connect(filter_, &QComboBox::currentIndexChanged, this, [this](int) {
-    bool paused = pause_->isChecked();
-    // A new filter applies to what the paused view holds as well.
-    pause_->blockSignals(true);
-    pause_->setChecked(false);
-    refresh();
-    pause_->setChecked(paused);
-    pause_->blockSignals(false);
-  });
+  connect(filter_, &QComboBox::currentIndexChanged, this, [this](int) { applyFilter(); });
   connect(copyButton, &QPushButton::clicked, this, [this] { copy(); });
-  connect(saveButton, &QPushButton::clicked, this, [this] { mw_.saveLineMonitor(classFilter()); });
+  connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
   // Frames can come thousands a second: the view catches up a few times a second instead.
   timer_ = new QTimer(this);
   timer_->setInterval(250);
   connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
   timer_->start();
-  refresh();
+  applyFilter();
 }
 
 LineMonitorWindow::~LineMonitorWindow() { view_->setModel(nullptr); }
@@ -132,21 +190,45 @@ LineMonitorWindow::~LineMonitorWindow() { view_->setModel(nullptr); }
 int LineMonitorWindow::classFilter() const { return filter_->currentData().toInt(); }
 
 void LineMonitorWindow::refresh() {
-  if (pause_->isChecked()) return;
-  if (shownTotal_ == mw_.monitor->total() && shownFilter_ == classFilter()) return;
-  shownTotal_ = mw_.monitor->total();
-  shownFilter_ = classFilter();
-  // Follow the newest line unless the user has scrolled up to read.
+  if (paused_ || shownRevision_ == mw_.monitor->revision()) return;
+  shownRevision_ = mw_.monitor->revision();
+  // Follow the newest line unless the user has scrolled up to read; then keep the lines read in
+  // place as older ones leave the top.
   QScrollBar* sb = view_->verticalScrollBar();
   bool atEnd = sb->value() == sb->maximum();
-  model_->rebuild(classFilter());
-  if (atEnd) view_->scrollToBottom();
-  count_->setText(QStringLiteral("%1 shown").arg(model_->rowCount()));
+  int top = sb->value();
+  int gone = model_->follow();
+  model_->touch();
+  if (atEnd) {
+    view_->scrollToBottom();
+  } else if (gone) {
+    sb->setValue(std::max(0, top - gone));
+  }
+  showCount();
 }
 
+void LineMonitorWindow::applyFilter() {
+  // Paused, the new filter picks from the paused lines.
+  model_->rebuild(classFilter());
+  if (!paused_) shownRevision_ = mw_.monitor->revision();
+  view_->scrollToBottom();
+  showCount();
+}
+
+void LineMonitorWindow::showCount() { count_->setText(QStringLiteral("%1 shown").arg(model_->rowCount())); }
+
 void LineMonitorWindow::setPaused(bool paused) {
-  if (pause_->isChecked() != paused) pause_->setChecked(paused);
-  if (!paused) refresh();
+  if (pause_->isChecked() != paused) pause_->setChecked(paused);  // comes back here through toggled
+  if (paused == paused_) return;
+  if (paused) {
+    refresh();
+    model_->freeze();
+    paused_ = true;
+  } else {
+    paused_ = false;
+    model_->thaw();
+    refresh();
+  }
 }
 
 void LineMonitorWindow::setClassFilter(int c0) {
@@ -161,14 +243,31 @@ QString LineMonitorWindow::copyText() const {
   std::vector<int> picked;
   for (const QModelIndex& i : rows) picked.push_back(i.row());
   std::sort(picked.begin(), picked.end());
-  if (picked.empty()) {
-    for (int r = 0; r < model_->rowCount(); ++r) picked.push_back(r);
-  }
+  if (picked.empty()) return q(shownText());
   std::string out;
-  for (int r : picked) out += LineMonitor::line(model_->entry(r)) + "\n";
+  for (int r : picked) {
+    if (const LineMonitor::Entry* e = model_->entry(r)) out += LineMonitor::line(*e) + "\n";
+  }
   return q(out);
 }
 
-void LineMonitorWindow::copy() { QApplication::clipboard()->setText(copyText()); }
+std::string LineMonitorWindow::shownText() const {
+  std::string out;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    if (const LineMonitor::Entry* e = model_->entry(r)) out += LineMonitor::line(*e) + "\n";
+  }
+  return out;
+}
+
+void LineMonitorWindow::copy() {
+  refresh();
+  QApplication::clipboard()->setText(copyText());
+}
+
+bool LineMonitorWindow::save() {
+  // Live, the lines shown are brought up to the record first; paused, they are what Pause holds.
+  refresh();
+  return mw_.saveLineMonitor(shownText());
+}
 
 }  // namespace velnor::qt

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 #include <memory>
-#include <vector>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -26,13 +26,20 @@ class LineMonitorWindow : public QWidget {
   explicit LineMonitorWindow(MainWindow& mw, QWidget* parent = nullptr);
   ~LineMonitorWindow() override;
 
-  // Pulls what the record gained since the last refresh (nothing while paused).
+  // Pulls what the record gained since the last refresh (nothing while paused): new lines are
+  // appended and lines the record has let go leave the top, so the selection and the place the
+  // user has scrolled to stay on their lines.
   void refresh();
+  // Paused, the window keeps its own copy of the record as it stood, so the rows keep showing
+  // what was paused however far the record's ring turns meanwhile.
   void setPaused(bool paused);
-  void setClassFilter(int c0);  // -1: every class
+  void setClassFilter(int c0);  // -1: every class; while paused, applies to the paused lines
   // The lines shown (the selected ones when there is a selection), as the clipboard gets them.
   QString copyText() const;
   void copy();
+  // Every line shown, as "Save..." writes it.
+  std::string shownText() const;
+  bool save();
   int rowCount() const;
 
   QCheckBox* pauseBox() const { return pause_; }
@@ -41,6 +48,8 @@ class LineMonitorWindow : public QWidget {
 
  private:
   int classFilter() const;
+  void applyFilter();
+  void showCount();
 
   MainWindow& mw_;
   QCheckBox* pause_;
@@ -49,9 +58,9 @@ class LineMonitorWindow : public QWidget {
   QTableView* view_;
   QTimer* timer_;
   std::unique_ptr<LineMonitorTable> model_;
-  // What the table shows was built from this many recorded entries with this filter.
-  unsigned long long shownTotal_ = ~0ULL;
-  int shownFilter_ = -2;
+  bool paused_ = false;
+  // The record's revision the rows were last brought up to.
+  unsigned long long shownRevision_ = ~0ULL;
 };
 
 }  // namespace velnor::qt

@@ -117,11 +117,11 @@ void MainWindow::ExitClick() {
   form.userClose();
 }
 
-bool MainWindow::saveLineMonitor(int classFilter) {
+bool MainWindow::saveLineMonitor(const std::string& lines) {
   std::optional<std::string> path =
       dialogs_.saveFile(tk::FileDialogSpec{"Line Monitor", "Text (*.txt)|*.txt|All files|*.*", "txt"});
   if (!path) return false;
-  if (auto reason = tk::writeFileAtomically(*path, monitor->text(classFilter))) {
+  if (auto reason = tk::writeFileAtomically(*path, lines)) {
     dialogs_.message(kAppTitle, kLineMonitorSaveError, tk::Buttons::Ok, tk::Icon::Error, *reason);
     return false;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "link/connection.h"
 #include "link/line_monitor.h"
@@ -54,9 +55,9 @@ class MainWindow {
   std::function<void()> onShowSwitchPanel;
   // Opens the line monitor window.
   std::function<void()> onShowLineMonitor;
-  // Asks for a file and writes the line monitor's lines that pass the class filter into it;
-  // false when cancelled or failed (a failure is reported with the reason).
-  bool saveLineMonitor(int classFilter);
+  // Asks for a file and writes the lines the line monitor window shows into it, whole or not at
+  // all; false when cancelled or failed (a failure is reported with the reason).
+  bool saveLineMonitor(const std::string& lines);
 
  private:
   void declareFrame();

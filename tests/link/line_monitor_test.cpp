@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "link/command_names.h"
 #include "link/line_monitor.h"
 #include "support/rig.h"
+#include "support/small_disk.h"
 
 using testing_rig::frame;
 using testing_rig::Rig;
@@ -77,7 +79,7 @@ TEST(LineMonitor, ReplyOnAPageWithNoHandlerAndErrorRepliesAreNamedSo) {
   EXPECT_NE(all.find("error reply to Exposure read 10 ALCRead -> Trans_end_ALC"), std::string::npos) << all;
 }
 
-TEST(LineMonitor, RingKeepsTheNewestEntriesAndSplitsLongStrayRuns) {
+TEST(LineMonitor, RingKeepsTheNewestEntriesUnderTheirNumbers) {
   int64_t now = 0;
   LineMonitor m([&] { return now; }, 3);
   for (int i = 0; i < 5; ++i) {
@@ -89,6 +91,12 @@ TEST(LineMonitor, RingKeepsTheNewestEntriesAndSplitsLongStrayRuns) {
   EXPECT_EQ(m.at(0).bytes[1], 2);
   EXPECT_EQ(m.at(2).bytes[1], 4);
   EXPECT_EQ(m.at(2).ms, 40);
+  // An entry keeps its number while the ring holds it.
+  EXPECT_EQ(m.firstNumber(), 2u);
+  EXPECT_EQ(m.find(1), nullptr);
+  ASSERT_NE(m.find(3), nullptr);
+  EXPECT_EQ(m.find(3)->bytes[1], 3);
+  EXPECT_EQ(m.find(5), nullptr);
 
   // A reply that pushes the oldest entry out still learns where it was routed.
   feed(m, LineKind::Reply, {0x81, 0x04, 0, 0, 0, 0, 0x7B});
@@ -96,16 +104,42 @@ TEST(LineMonitor, RingKeepsTheNewestEntriesAndSplitsLongStrayRuns) {
   EXPECT_EQ(m.at(2).kind, LineKind::Reply);
   EXPECT_STREQ(m.at(2).handler, "Trans_end_AGC");
   EXPECT_TRUE(m.at(2).routed);
+  EXPECT_EQ(m.find(5), &m.at(2));
+}
 
-  LineMonitor big(nullptr, 100);
-  std::vector<uint8_t> run(20, 0x0A);
-  feed(big, LineKind::Stray, run);
-  ASSERT_EQ(big.size(), 3u);
-  EXPECT_EQ(big.at(0).size + big.at(1).size + big.at(2).size, 20);
-  EXPECT_EQ(LineMonitor::hexText(big.at(2)), "0A0A0A0A");
-  // A released busy flag is no line traffic.
-  feed(big, LineKind::Released, {});
-  EXPECT_EQ(big.size(), 3u);
+// The link reports stray bytes read by read; a run is one entry with its first bytes and its
+// length however long it goes on, so a burst of garbage leaves the frames before it in the ring.
+TEST(LineMonitor, AStrayRunIsOneEntryWithItsLength) {
+  int64_t now = 0;
+  LineMonitor m([&] { return now; }, 10);
+  feed(m, LineKind::Sent, {0x81, 0x10, 0, 0, 0, 0, 0x6F});
+  feed(m, LineKind::Reply, {0x81, 0x10, 0, 0, 0, 0, 0x6F});
+  now = 5;
+  feed(m, LineKind::Stray, {0x0A, 0x0D});
+  EXPECT_EQ(LineMonitor::line(m.at(2)), "00:00:00.005\tSTRAY\t0A0D\tstray bytes");
+  std::vector<uint8_t> chunk(256);
+  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i & 0x7F);
+  for (int i = 0; i < 4000; ++i) {
+    now = 10 + i;
+    feed(m, LineKind::Stray, chunk);
+  }
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m.at(0).kind, LineKind::Sent);
+  EXPECT_EQ(m.at(1).kind, LineKind::Reply);
+  EXPECT_EQ(m.at(2).length, 2u + 4000u * 256u);
+  EXPECT_EQ(LineMonitor::line(m.at(2)),
+            "00:00:00.005\tSTRAY\t0A0D000102030405...\t1024002 stray bytes, the first 8 shown");
+
+  // Anything else between stray bytes ends the run; a released busy flag is no line traffic.
+  feed(m, LineKind::Ack, {0x06});
+  feed(m, LineKind::Stray, {0x41});
+  feed(m, LineKind::Released, {});
+  feed(m, LineKind::Stray, {0x42});
+  feed(m, LineKind::BadChecksum, {0x81, 0x10, 0, 0, 0, 0, 0x00});
+  feed(m, LineKind::Stray, {0x43});
+  ASSERT_EQ(m.size(), 7u);
+  EXPECT_EQ(LineMonitor::hexText(m.at(4)), "4142");
+  EXPECT_EQ(LineMonitor::hexText(m.at(6)), "43");
 }
 
 TEST(LineMonitor, MemoryStaysFlatOverManyFrames) {
@@ -137,7 +171,7 @@ TEST(LineMonitor, SaveWritesTheFilteredLinesAndReportsAFailure) {
   rig.connect();
   std::string path = ::testing::TempDir() + "line_monitor_save.txt";
   rig.dialogs.files.push_back(path);
-  ASSERT_TRUE(rig.mw->saveLineMonitor(0x80));
+  ASSERT_TRUE(rig.mw->saveLineMonitor(rig.mw->monitor->text(0x80)));
   std::FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buf[4096];
@@ -148,20 +182,32 @@ TEST(LineMonitor, SaveWritesTheFilteredLinesAndReportsAFailure) {
   std::remove(path.c_str());
 
   rig.dialogs.files.push_back(std::string("/nonexistent-folder/monitor.txt"));
-  EXPECT_FALSE(rig.mw->saveLineMonitor(-1));
+  EXPECT_FALSE(rig.mw->saveLineMonitor("x\n"));
   ASSERT_EQ(rig.dialogs.shown.size(), 1u);
   EXPECT_EQ(rig.dialogs.shown[0].text, velnor::kLineMonitorSaveError);
   EXPECT_FALSE(rig.dialogs.shown[0].detail.empty());
 
-  EXPECT_FALSE(rig.mw->saveLineMonitor(-1));  // cancelled: nothing written, nothing said
+  EXPECT_FALSE(rig.mw->saveLineMonitor("x\n"));  // cancelled: nothing written, nothing said
   EXPECT_EQ(rig.dialogs.shown.size(), 1u);
 }
 
 // Every frame the tool sends must have a name in the monitor: every page's read chain and a
-// change of every radio group and check box of every page, against the simulated camera.
+// change of every radio group and check box of every page, and the dumps, against the simulated
+// camera.
 TEST(LineMonitor, EveryCommandTheToolSendsHasAName) {
   Rig rig;
   rig.connect();
+  // The dumps' reads, each run to its end into a scratch folder.
+  std::string dir = testfs::makeTempDir("monitor");
+  ASSERT_FALSE(dir.empty());
+  rig.page("EEP");
+  for (const char* dump : {"CtoP", "CDSPtoP", "Button8", "CDSPSendR"}) {
+    rig.dialogs.files.push_back(dir + "/" + dump + ".dat");
+    rig.get<tk::Button>(dump).userClick();
+    rig.settle(30000);
+    EXPECT_EQ(rig.mw->link->busy, 0) << dump;
+  }
+  std::filesystem::remove_all(dir);
   auto& tabs = *rig.mw->PageControl1;
   for (tk::TabPage* p : tabs.pages()) {
     if (!p->tabVisible()) continue;

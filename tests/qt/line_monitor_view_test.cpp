@@ -2,6 +2,8 @@
 // the monitor is saved as line_monitor.png.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/no_reply_hint.h"
 #include "support/rig.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -56,6 +59,8 @@ TEST(LineMonitorView, MenuOpensTheMonitorWithPauseFilterAndCopy) {
   EXPECT_EQ(w->rowCount(), static_cast<int>(m.size()));
   EXPECT_GT(w->rowCount(), paused);
 
+  // Every class the tool sends has its place in the filter, the dumps' send-set read included.
+  EXPECT_EQ(w->filterBox()->itemText(w->filterBox()->findData(0x9F)), QStringLiteral("9F DSP send-set read"));
   w->setClassFilter(0x82);
   EXPECT_EQ(w->copyText().toStdString(), m.text(0x82));
   EXPECT_LT(w->rowCount(), static_cast<int>(m.size()));
@@ -75,6 +80,90 @@ TEST(LineMonitorView, MenuOpensTheMonitorWithPauseFilterAndCopy) {
     QDir().mkpath(dir);
     w->grab().save(dir + QStringLiteral("/line_monitor.png"));
   }
+}
+
+// Frames fed straight into the record, each line different.
+void record(velnor::LineMonitor& m, size_t count, uint8_t c0 = 0x82) {
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t f[7] = {c0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 0, 0, 0};
+    m.record(velnor::LineEvent{velnor::LineKind::Sent, f, sizeof f});
+  }
+}
+
+std::string selectedLines(velnor::qt::LineMonitorWindow& w) {
+  return w.table()->selectionModel()->hasSelection() ? w.copyText().toStdString() : std::string();
+}
+
+TEST(LineMonitorView, PausedLinesStayWhatWasPausedWhileTheRecordWraps) {
+  ViewRig r;
+  r.mw().form.get<tk::MenuItem>("LineMonitor1").userClick();
+  velnor::qt::LineMonitorWindow& w = *r.view->lineMonitor();
+  velnor::LineMonitor& m = *r.mw().monitor;
+  r.page("Col");
+  w.setPaused(true);
+  const std::string held = m.text(-1), heldComm = m.text(0x89);
+  const int rows = w.rowCount();
+  ASSERT_GT(rows, 4);
+
+  // More than a whole ring of other frames while paused.
+  record(m, velnor::LineMonitor::kCapacity + 7);
+  w.refresh();
+  EXPECT_EQ(w.rowCount(), rows);
+  EXPECT_EQ(w.copyText().toStdString(), held);
+  w.table()->selectRow(1);
+  const size_t end0 = held.find('\n') + 1;
+  EXPECT_EQ(selectedLines(w), held.substr(end0, held.find('\n', end0) + 1 - end0));
+  w.table()->clearSelection();
+  std::string dir = testfs::makeTempDir("monitor-view");
+  ASSERT_FALSE(dir.empty());
+  r.dialogs.files.push_back(dir + "/paused.txt");
+  ASSERT_TRUE(w.save());
+  EXPECT_EQ(testfs::readAll(dir + "/paused.txt"), held);
+  std::filesystem::remove_all(dir);
+  // A filter picks from the paused lines.
+  w.setClassFilter(0x89);
+  EXPECT_EQ(w.copyText().toStdString(), heldComm);
+  w.setClassFilter(-1);
+  EXPECT_EQ(w.copyText().toStdString(), held);
+
+  w.setPaused(false);
+  EXPECT_EQ(w.rowCount(), static_cast<int>(velnor::LineMonitor::kCapacity));
+  EXPECT_EQ(w.copyText().toStdString(), m.text(-1));
+}
+
+TEST(LineMonitorView, RefreshKeepsTheSelectionAndTheLinesScrolledTo) {
+  ViewRig r;
+  r.mw().form.get<tk::MenuItem>("LineMonitor1").userClick();
+  velnor::qt::LineMonitorWindow& w = *r.view->lineMonitor();
+  velnor::LineMonitor& m = *r.mw().monitor;
+  record(m, 300);
+  w.refresh();
+  QApplication::processEvents();
+  // The user scrolls up to read and selects a line.
+  QTableView& t = *w.table();
+  t.scrollTo(t.model()->index(200, 0), QAbstractItemView::PositionAtTop);
+  t.selectRow(210);
+  QApplication::processEvents();
+  auto lineAt = [&](int row) { return t.model()->data(t.model()->index(row, 2)).toString().toStdString(); };
+  const std::string top = lineAt(t.rowAt(0)), picked = selectedLines(w);
+  ASSERT_FALSE(top.empty());
+  ASSERT_FALSE(picked.empty());
+
+  // New lines come; then so many that the lines above the one read leave the record.
+  record(m, 50, 0x81);
+  w.refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(lineAt(t.rowAt(0)), top);
+  EXPECT_EQ(selectedLines(w), picked);
+  uint64_t topNumber = m.firstNumber() + static_cast<uint64_t>(t.rowAt(0));
+  record(m, velnor::LineMonitor::kCapacity - m.size() + topNumber - m.firstNumber(), 0x81);
+  ASSERT_EQ(m.firstNumber(), topNumber);
+  w.refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(t.rowAt(0), 0);
+  EXPECT_EQ(lineAt(t.rowAt(0)), top);
+  EXPECT_EQ(selectedLines(w), picked);
+  EXPECT_EQ(w.rowCount(), static_cast<int>(velnor::LineMonitor::kCapacity));
 }
 
 TEST(LineMonitorView, NoReplyHintShowsBesideThePanels) {
