@@ -80,3 +80,41 @@ TEST(NoReplyHint, ShowsWhenNoCameraAnswersTheProbe) {
   EXPECT_EQ(rig.mw->StatusBar1->panel(0), "Comm. Connecting");
   EXPECT_EQ(hint(rig), "");
 }
+
+// The hint shows whenever the busy flag has stayed set for two seconds: a reply passed over as
+// stale does not stop the count (nor restore the cursor), and a bad checksum that sets the
+// flag while idle in "1:1" mode starts it.
+TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndAfterABadChecksumWhileIdle) {
+  Rig rig;
+  rig.connect();
+  rig.page("Col");
+  rig.cam.inject(camsim::Fault::DropReply);
+  rig.page("ALC");  // its first read gets no answer
+  rig.clock.advance(1000);
+  // A repeat of the last "Col" answer: not the answer, passed over.
+  const auto& last = rig.mw->monitor;
+  camsim::Frame repeat{};
+  for (size_t i = last->size(); i-- > 0;) {
+    const auto& e = last->at(i);
+    if (e.kind == velnor::LineKind::Reply && e.bytes[0] == 0x82) {
+      std::copy(e.bytes, e.bytes + 7, repeat.begin());
+      break;
+    }
+  }
+  ASSERT_EQ(repeat[0], 0x82);
+  rig.port.inject(std::vector<uint8_t>(repeat.begin(), repeat.end()));
+  rig.clock.advance(10);
+  EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Hourglass);
+  rig.clock.advance(1000);
+  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  EXPECT_EQ(rig.mw->link->busy, 1);
+
+  rig.mw->connection->CancelPushClick();
+  rig.connect();
+  ASSERT_EQ(rig.mw->link->busy, 0);
+  rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});  // a bad checksum sets the flag ("1:1")
+  rig.clock.advance(10);
+  EXPECT_EQ(rig.mw->link->busy, 1);
+  rig.clock.advance(2000);
+  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+}
