@@ -5,8 +5,6 @@
 namespace velnor {
 namespace {
 
-constexpr uint8_t kRamRead = 0x98;
-
 // Class and sub-command of the reads and writes that step through an index in C2, which the
 // answer carries in R2; the chain goes on from R2. A camera that numbers further than the tool
 // asked is dealt with by the chains; an index below the one asked is an earlier step's answer.
