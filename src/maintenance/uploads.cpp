@@ -104,6 +104,13 @@ void Uploads::startUpload(Which w) {
   panels[w]->setCaption("");
   auto path = chooseFile(w);
   if (!path) return;
+  // A timer's command may have gone out while the dialog was open: the first line could not be
+  // sent, and that command's answer would carry the upload on from the second line.
+  if (!link_.Trans_chk()) {
+    dialogs_.message("Upload", "Another command is waiting for the camera's answer; nothing of this file was sent.",
+                     tk::Buttons::Ok, tk::Icon::Warning);
+    return;
+  }
   panels[w]->setCaption(*path);
   closeFile();
   if (!openChecked(*path)) return;

@@ -418,3 +418,19 @@ TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
   EXPECT_EQ(r.link().busy, 0);
 }
 
+
+// A command sent by a timer while the file dialog was open holds the link: the upload does not
+// start (its first line could not go out) and says so, rather than go on from the second line
+// when that command is answered.
+TEST(Uploads, ABusyLinkAfterTheFileDialogSendsNothingAndSaysSo) {
+  FilesRig r;
+  testfs::writeAll(r.path("two.dat"), "9200100055\r\n9200110066\r\n");
+  r.rig.dialogs.files.push_back(r.path("two.dat"));
+  r.rig.dialogs.whileFileDialog = [&r] { r.link().send(0x83, 0x81, 0, 0, 0, 1); };  // a lens test step
+  r.click("PtoC0");
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x83, 0x81)});
+  EXPECT_EQ(r.messages(), std::vector<std::string>{
+                              "Upload|Another command is waiting for the camera's answer; nothing of this file was sent."});
+  EXPECT_FALSE(r.uploads().fileOpen());
+  EXPECT_EQ(r.link().busy, 0);
+}
