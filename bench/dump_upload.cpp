@@ -174,10 +174,10 @@ int main(int argc, char** argv) {
   if (!server.open(&err)) die(err);
   server.start();
 
-  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-files").string();
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own, so that runs side by side never share a file.
+  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-files-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) die("cannot create a temporary folder");
   std::string file = dir + "/eeprom1.dat";
-  std::filesystem::remove(file);  // a run that stopped early leaves its file behind
   std::printf("EEPROM 1 dump and upload through %s, 38,400 baud, wire time modelled\n", server.slavePath().c_str());
   std::printf("line limit: %d x 3.65 ms = %.3f s each way\n", kWords, kLineLimitS);
 

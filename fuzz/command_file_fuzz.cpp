@@ -1,7 +1,8 @@
 // A command file as a user might offer it for upload (any bytes, any length): the line reader
 // and the check before an upload must never crash or read past the file, a line must never be
 // held longer than the reader keeps, and a file the check accepts must yield only frames whose
-// bytes are the hex digits at the start of its lines. A dump file built from the same bytes
+// bytes are the hex digits at the start of its lines, with nothing but empty lines after the
+// first empty one. A dump file built from the same bytes
 // must pass the check and read back as the words it was built from.
 
 #include <cstddef>
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Expected> expected = splitLines(data, size);
   LineReader reader(f);
   std::string line;
-  bool ended = false;  // an empty line ends what an upload sends
+  bool stopped = false;    // past the bad line: nothing more to hold the check to
+  uint64_t emptyLine = 0;  // the first empty line, where an upload ends
   for (size_t n = 0;; ++n) {
     LineReader::Got got = reader.next(line);
     if (got == LineReader::Got::Error) abort();
@@ -113,20 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line != e.text.substr(0, LineReader::kKeptChars)) abort();
     if (reader.position() != e.end || reader.lineNumber() != n + 1) abort();
 
-    if (ended) continue;
+    if (stopped) continue;
     if (line.empty()) {
-      ended = true;
+      if (!emptyLine) emptyLine = n + 1;
       continue;
     }
     auto frame = frameOf(line);
+    bool bad = emptyLine || !frame;  // after the end only empty lines may come
     if (check.result == Check::Result::Ok || n + 1 < check.lineNumber) {
-      // Every line before the bad one, and every line of an accepted file, is a frame line.
-      if (!frame) abort();
+      // Every line before the bad one, and every line of an accepted file, is a frame line
+      // before any empty line.
+      if (bad) abort();
       checkFrame(line, *frame);
     } else if (n + 1 == check.lineNumber) {
-      if (frame) abort();
+      if (!bad || check.emptyLine != emptyLine) abort();
       if (check.shown != shownLine(line, reader.truncated())) abort();
-      ended = true;
+      stopped = true;
     }
   }
   if (check.result == Check::Result::BadLine && (check.lineNumber < 1 || check.lineNumber > expected.size())) abort();

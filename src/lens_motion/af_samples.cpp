@@ -1,11 +1,10 @@
 // The AFT page's sample table and the sample file.
-#include <filesystem>
-
 #include "lens_motion/af_tracking.h"
 #include "maintenance/file_messages.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 #include "toolkit/value_text.h"
 
 namespace velnor {
@@ -18,7 +17,12 @@ void AfSampleTable::put(int first, int width, const std::string& text) {
   // The index is the session's; keep a stray value from ever reaching past the table.
   if (rowIndex_ < 0 || rowIndex_ >= kRows) rowIndex_ = 0;
   auto& r = rows_[static_cast<size_t>(rowIndex_)];
-  for (int i = 0; i < width; ++i) r[static_cast<size_t>(first + i)] = text::digitFilter(text, static_cast<size_t>(i));
+  // A value too wide for its columns (a focus of -1001 or 12345) is marked, never cut to another
+  // number: the rows keep their columns for whatever reads the file by them.
+  const bool tooWide = text.size() > static_cast<size_t>(width);
+  for (int i = 0; i < width; ++i) {
+    r[static_cast<size_t>(first + i)] = tooWide ? kTooWide : text::digitFilter(text, static_cast<size_t>(i));
+  }
   if (first + width < kRowChars) r[static_cast<size_t>(first + width)] = ' ';
 }
 
@@ -56,8 +60,7 @@ void AfTracking::AFT_FileClick() {
   if (table_.count() == 0) return;
   std::optional<std::string> path = dialogs_.saveFile(tk::FileDialogSpec{"", "", ""});
   if (!path) return;
-  std::error_code ec;
-  if (std::filesystem::exists(*path, ec) && !confirmOverwrite(dialogs_, *path)) return;
+  if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;
   AFTFName->setCaption(*path);
   // Written whole or not at all: a full disk or a locked folder leaves a file already there
   // exactly as it was.

@@ -24,12 +24,6 @@ tk::Edit& valueEdit(tk::Control& group, const std::string& name, const std::stri
   return e;
 }
 
-template <class T>
-T& beside(T& c) {
-  c.layout.newRow = false;
-  return c;
-}
-
 }  // namespace
 
 AfTracking::AfTracking(ModuleContext& ctx)
@@ -42,13 +36,13 @@ AfTracking::AfTracking(ModuleContext& ctx)
   AFT_VBPF = &valueEdit(group, "AFT_VBPF", "VBPF", false);
   AFT_SUM = &valueEdit(group, "AFT_SUM", "SUM", false);
   AFT_Get = &group.add<tk::Button>("AFT_Get", "GET");
-  AFT_Rep = &beside(group.add<tk::CheckBox>("AFT_Rep", "Repeat"));
-  AFT_AF = &beside(group.add<tk::Button>("AFT_AF", "AF"));
-  AFT_MF = &beside(group.add<tk::Button>("AFT_MF", "-1"));
-  AFT_PF = &beside(group.add<tk::Button>("AFT_PF", "+1"));
-  AFT_CRS = &beside(group.add<tk::Button>("AFT_CRS", "Count Reset"));
+  AFT_Rep = &tk::beside(group.add<tk::CheckBox>("AFT_Rep", "Repeat"));
+  AFT_AF = &tk::beside(group.add<tk::Button>("AFT_AF", "AF"));
+  AFT_MF = &tk::beside(group.add<tk::Button>("AFT_MF", "-1"));
+  AFT_PF = &tk::beside(group.add<tk::Button>("AFT_PF", "+1"));
+  AFT_CRS = &tk::beside(group.add<tk::Button>("AFT_CRS", "Count Reset"));
   AFT_File = &group.add<tk::Button>("AFT_File", "FILE");
-  AFTFName = &beside(group.add<tk::Panel>("AFTFName"));
+  AFTFName = &tk::beside(group.add<tk::Panel>("AFTFName"));
   AFTFName->layout.width = 360;
 
   AFT_Get->onClick = [this] { AFT_GetClick(); };

@@ -31,11 +31,13 @@ class AfSampleTable {
   static constexpr int kRows = 1001;
   static constexpr int kRowChars = 40;
   static constexpr int kMaxWritten = 1000;  // lines a file holds at most
+  static constexpr char kTooWide = '#';      // fills a field whose value does not fit it
 
   AfSampleTable(int& rowIndex, int& count);
 
   // Puts a field's text into columns [first, first + width) of the current row (characters
-  // other than digits and '-' become blanks), with a blank in the column after it.
+  // other than digits and '-' become blanks), with a blank in the column after it. A text longer
+  // than the field fills it with kTooWide instead.
   void put(int first, int width, const std::string& text);
   // The sample is complete: the next one goes to the following row.
   void advance();

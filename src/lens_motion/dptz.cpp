@@ -4,13 +4,6 @@
 #include "toolkit/value_text.h"
 
 namespace velnor {
-namespace {
-template <class T>
-T& beside(T& c) {
-  c.layout.newRow = false;
-  return c;
-}
-}  // namespace
 
 Dptz::Dptz(ModuleContext& ctx)
     : link_(ctx.link), session_(ctx.session), form_(ctx.form), pages_(ctx.pages) {
@@ -35,9 +28,9 @@ void Dptz::declareLenGroup() {
   for (int i = 0; i < 3; ++i) {
     const Axis& a = axes[i];
     labels[i] = &g.add<tk::Label>(a.label, a.caption);
-    edits[i] = &beside(g.add<tk::Edit>(a.edit, a.text));
+    edits[i] = &tk::beside(g.add<tk::Edit>(a.edit, a.text));
     edits[i]->layout.width = 48;
-    updowns[i] = &beside(g.add<tk::UpDown>(a.updown, a.min, a.max, std::stoi(a.text), edits[i]));
+    updowns[i] = &tk::beside(g.add<tk::UpDown>(a.updown, a.min, a.max, std::stoi(a.text), edits[i]));
   }
   Label38 = labels[0], Label39 = labels[1], Label90 = labels[2];
   dpt_xe = edits[0], dpt_ye = edits[1], dpt_w = edits[2];
@@ -60,11 +53,11 @@ void Dptz::declareLenGroup() {
 void Dptz::declareEepGroup() {
   auto& g = tk::groupOn(*pages_.EEPSheet, "GroupBox79", "Digital P/T/Z");
   Label218 = &g.add<tk::Label>("Label218", "mag");
-  dze = &beside(g.add<tk::Edit>("dze", "", 4));
+  dze = &tk::beside(g.add<tk::Edit>("dze", "", 4));
   dze->layout.width = 56;
-  dzespn = &beside(g.add<tk::SpinButton>("dzespn"));
-  DZStop = &beside(g.add<tk::CheckBox>("DZStop", "Stop"));
-  DZR = &beside(g.add<tk::Button>("DZR", "Read"));
+  dzespn = &tk::beside(g.add<tk::SpinButton>("dzespn"));
+  DZStop = &tk::beside(g.add<tk::CheckBox>("DZStop", "Stop"));
+  DZR = &tk::beside(g.add<tk::Button>("DZR", "Read"));
   dze->onChange = [this] { dzeChange(); };
   dzespn->onUpClick = [this] { dzespnUpClick(); };
   dzespn->onDownClick = [this] { dzespnDownClick(); };

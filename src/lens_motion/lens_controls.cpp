@@ -9,12 +9,6 @@ const std::vector<std::string> kDigitalZoom = {"OFF", "x2", "x4", "x6", "x8", "x
 const std::vector<std::string> kOffOn = {"OFF", "ON"};
 const std::vector<std::string> kAfMode = {"HARD", "TRC"};
 
-template <class T>
-T& beside(T& c) {
-  c.layout.newRow = false;
-  return c;
-}
-
 }  // namespace
 
 Lens::Lens(ModuleContext& ctx)
@@ -33,16 +27,16 @@ Lens::Lens(ModuleContext& ctx)
 void Lens::declareLenPage() {
   auto& zoom = tk::groupOn(*pages_.LensSheet, "GroupBox5", "Zoom");
   TeleSW = &zoom.add<tk::Button>("TeleSW", "Tele");
-  WideSW = &beside(zoom.add<tk::Button>("WideSW", "Wide"));
-  StopSW = &beside(zoom.add<tk::Button>("StopSW", "Stop"));
+  WideSW = &tk::beside(zoom.add<tk::Button>("WideSW", "Wide"));
+  StopSW = &tk::beside(zoom.add<tk::Button>("StopSW", "Stop"));
   ZoomBar = &zoom.add<tk::TrackBar>("ZoomBar", 0, 10);
   ZoomBar->setEnabled(false);
   ZoomStep = &zoom.add<tk::Edit>("ZoomStep", "", 4);
   ZoomStep->layout.width = 56;
-  PZO1 = &beside(zoom.add<tk::Button>("PZO1", "+1"));
-  MZO1 = &beside(zoom.add<tk::Button>("MZO1", "-1"));
+  PZO1 = &tk::beside(zoom.add<tk::Button>("PZO1", "+1"));
+  MZO1 = &tk::beside(zoom.add<tk::Button>("MZO1", "-1"));
   ZoSpd = &zoom.add<tk::RadioGroup>("ZoSpd", "Speed", kSpeeds);
-  DZoomNew = &beside(zoom.add<tk::RadioGroup>("DZoomNew", "Digital Zoom MAX", kDigitalZoom));
+  DZoomNew = &tk::beside(zoom.add<tk::RadioGroup>("DZoomNew", "Digital Zoom MAX", kDigitalZoom));
   Scale2 = &zoom.add<tk::CheckBox>("Scale2", "Scale Display");
   Scale2->hide();
   ODren = &zoom.add<tk::CheckBox>("ODren", "Optical->Digital");
@@ -50,29 +44,29 @@ void Lens::declareLenPage() {
   auto& focus = tk::groupOn(*pages_.LensSheet, "AfMode", "Focus");
   AFocus = &focus.add<tk::CheckBox>("AFocus", "Auto Focus");
   NearSW = &focus.add<tk::Button>("NearSW", "Near");
-  FarSW = &beside(focus.add<tk::Button>("FarSW", "Far"));
-  FStopSW = &beside(focus.add<tk::Button>("FStopSW", "Stop"));
+  FarSW = &tk::beside(focus.add<tk::Button>("FarSW", "Far"));
+  FStopSW = &tk::beside(focus.add<tk::Button>("FStopSW", "Stop"));
   FocusStep = &focus.add<tk::Edit>("FocusStep", "", 4);
   FocusStep->layout.width = 56;
-  PFO1 = &beside(focus.add<tk::Button>("PFO1", "+1"));
-  MFO1 = &beside(focus.add<tk::Button>("MFO1", "-1"));
+  PFO1 = &tk::beside(focus.add<tk::Button>("PFO1", "+1"));
+  MFO1 = &tk::beside(focus.add<tk::Button>("MFO1", "-1"));
   FocusBar = &focus.add<tk::TrackBar>("FocusBar", 0, 10);
   FocusBar->setEnabled(false);
   OPAF = &focus.add<tk::Button>("OPAF", "One Push");
   FoSpd = &focus.add<tk::RadioGroup>("FoSpd", "Speed", kSpeeds);
   AFAT = &focus.add<tk::CheckBox>("AFAT", "ZOOM+AF");
   AFSleep = &focus.add<tk::RadioGroup>("AFSleep", "AF SLEEP", kOffOn, 2);
-  AFTRC = &beside(focus.add<tk::RadioGroup>("AFTRC", "AF MODE", kAfMode, 2));
+  AFTRC = &tk::beside(focus.add<tk::RadioGroup>("AFTRC", "AF MODE", kAfMode, 2));
 
   auto& track = tk::groupOn(*pages_.LensSheet, "GroupBox6", "Tracking");
   Label94 = &track.add<tk::Label>("Label94", "Near");
-  TrackBar1 = &beside(track.add<tk::TrackBar>("TrackBar1", 0, 255));
+  TrackBar1 = &tk::beside(track.add<tk::TrackBar>("TrackBar1", 0, 255));
   TrackBar1->layout.width = 260;
-  Label95 = &beside(track.add<tk::Label>("Label95", "Far"));
+  Label95 = &tk::beside(track.add<tk::Label>("Label95", "Far"));
   Label96 = &track.add<tk::Label>("Label96", "+ - - - - - - - - + - - - - - - - - +");
   Track = &track.add<tk::RadioGroup>("Track", "", std::vector<std::string>{"Auto", "Fix"});
-  TrackUpDown = &beside(track.add<tk::UpDown>("TrackUpDown", 0, 255, 0));
-  TrackEd = &beside(track.add<tk::Edit>("TrackEd", "0"));
+  TrackUpDown = &tk::beside(track.add<tk::UpDown>("TrackUpDown", 0, 255, 0));
+  TrackEd = &tk::beside(track.add<tk::Edit>("TrackEd", "0"));
   TrackEd->setReadOnly(true);
   TrackEd->layout.width = 56;
   TrackAutoMode = &track.add<tk::RadioGroup>("TrackAutoMode", "",
@@ -84,61 +78,61 @@ void Lens::declareEasyGroup() {
   // own topics.
   auto& g = tk::groupOn(*pages_.TitleSheet, "GroupBox2", "Lens Control");
   WideZoom = &g.add<tk::Button>("WideZoom", "Wide");
-  TeleZoom = &beside(g.add<tk::Button>("TeleZoom", "Tele"));
-  StopZoom = &beside(g.add<tk::Button>("StopZoom", "Stop"));
-  CurrentZoom = &beside(g.add<tk::Edit>("CurrentZoom", "", 4));
+  TeleZoom = &tk::beside(g.add<tk::Button>("TeleZoom", "Tele"));
+  StopZoom = &tk::beside(g.add<tk::Button>("StopZoom", "Stop"));
+  CurrentZoom = &tk::beside(g.add<tk::Edit>("CurrentZoom", "", 4));
   CurrentZoom->setReadOnly(true);
   CurrentZoom->layout.label = "Current";
-  ZoomDir = &beside(g.add<tk::Edit>("ZoomDir", "", 4));
+  ZoomDir = &tk::beside(g.add<tk::Edit>("ZoomDir", "", 4));
   ZoomDir->layout.label = "Direct";
-  ZoomSpinButton = &beside(g.add<tk::SpinButton>("ZoomSpinButton"));
-  ZoomStepBar = &beside(g.add<tk::TrackBar>("ZoomStepBar", 0, 10));
+  ZoomSpinButton = &tk::beside(g.add<tk::SpinButton>("ZoomSpinButton"));
+  ZoomStepBar = &tk::beside(g.add<tk::TrackBar>("ZoomStepBar", 0, 10));
 
   FarFocus = &g.add<tk::Button>("FarFocus", "Far");
-  NearFocus = &beside(g.add<tk::Button>("NearFocus", "Near"));
-  StopFocus = &beside(g.add<tk::Button>("StopFocus", "Stop"));
-  CurrentFocus = &beside(g.add<tk::Edit>("CurrentFocus", "", 4));
+  NearFocus = &tk::beside(g.add<tk::Button>("NearFocus", "Near"));
+  StopFocus = &tk::beside(g.add<tk::Button>("StopFocus", "Stop"));
+  CurrentFocus = &tk::beside(g.add<tk::Edit>("CurrentFocus", "", 4));
   CurrentFocus->setReadOnly(true);
   CurrentFocus->layout.label = "Current";
-  FocusDir = &beside(g.add<tk::Edit>("FocusDir", "", 4));
+  FocusDir = &tk::beside(g.add<tk::Edit>("FocusDir", "", 4));
   FocusDir->layout.label = "Direct";
-  FocusSpinButton = &beside(g.add<tk::SpinButton>("FocusSpinButton"));
-  FocusStepBar = &beside(g.add<tk::TrackBar>("FocusStepBar", 0, 10));
+  FocusSpinButton = &tk::beside(g.add<tk::SpinButton>("FocusSpinButton"));
+  FocusStepBar = &tk::beside(g.add<tk::TrackBar>("FocusStepBar", 0, 10));
   FocusStepMin = &g.add<tk::Edit>("FocusStepMin", "", 4);
   FocusStepMin->setReadOnly(true);
   FocusStepMin->layout.label = "Min";
-  FocusStepMax = &beside(g.add<tk::Edit>("FocusStepMax", "", 4));
+  FocusStepMax = &tk::beside(g.add<tk::Edit>("FocusStepMax", "", 4));
   FocusStepMax->setReadOnly(true);
   FocusStepMax->layout.label = "Max";
 
   ZoomSpeedBar = &g.add<tk::TrackBar>("ZoomSpeedBar", 0, 4);
   ZoomSpeedBar->layout.label = "ZoomSpeed";
-  FocusSpeedBar = &beside(g.add<tk::TrackBar>("FocusSpeedBar", 0, 4));
+  FocusSpeedBar = &tk::beside(g.add<tk::TrackBar>("FocusSpeedBar", 0, 4));
   FocusSpeedBar->layout.label = "FocusSpeed";
   AutoFocus = &g.add<tk::CheckBox>("AutoFocus", "AutoFocus");
-  OnePushAF = &beside(g.add<tk::Button>("OnePushAF", "OnePushAF"));
-  GetZoomCurrent = &beside(g.add<tk::Button>("GetZoomCurrent", "Get"));
-  CurrentCheck = &beside(g.add<tk::CheckBox>("CurrentCheck", "CurrentCheck"));
+  OnePushAF = &tk::beside(g.add<tk::Button>("OnePushAF", "OnePushAF"));
+  GetZoomCurrent = &tk::beside(g.add<tk::Button>("GetZoomCurrent", "Get"));
+  CurrentCheck = &tk::beside(g.add<tk::CheckBox>("CurrentCheck", "CurrentCheck"));
   DigitalZoom = &g.add<tk::RadioGroup>("DigitalZoom", "Digital Zoom", kDigitalZoom, 2);
-  ZOOMTR = &beside(g.add<tk::RadioGroup>("ZOOMTR", "ZOOM+AF", kOffOn, 2));
-  ZoomMag = &beside(g.add<tk::RadioGroup>("ZoomMag", "Zoom MAG", kOffOn, 2));
-  AFSleepE = &beside(g.add<tk::RadioGroup>("AFSleepE", "AF Sleep", kOffOn, 2));
+  ZOOMTR = &tk::beside(g.add<tk::RadioGroup>("ZOOMTR", "ZOOM+AF", kOffOn, 2));
+  ZoomMag = &tk::beside(g.add<tk::RadioGroup>("ZoomMag", "Zoom MAG", kOffOn, 2));
+  AFSleepE = &tk::beside(g.add<tk::RadioGroup>("AFSleepE", "AF Sleep", kOffOn, 2));
 }
 
 void Lens::declareOtherPages() {
   auto& rm = tk::groupOn(*pages_.IRSheet, "GroupBox55", "Lens");
   opt_wide = &rm.add<tk::Button>("opt_wide", "x1");
-  opt_x6 = &beside(rm.add<tk::Button>("opt_x6", "x1.5"));
-  opt_x11 = &beside(rm.add<tk::Button>("opt_x11", "x5"));
-  opt_tele = &beside(rm.add<tk::Button>("opt_tele", "x15"));
-  opt_af = &beside(rm.add<tk::Button>("opt_af", "AF"));
+  opt_x6 = &tk::beside(rm.add<tk::Button>("opt_x6", "x1.5"));
+  opt_x11 = &tk::beside(rm.add<tk::Button>("opt_x11", "x5"));
+  opt_tele = &tk::beside(rm.add<tk::Button>("opt_tele", "x15"));
+  opt_af = &tk::beside(rm.add<tk::Button>("opt_af", "AF"));
 
   // The factory panel's "Zoom" group sits on the panel when the Fac page has declared it.
   tk::Control* fac = form_.find("FPanel");
   auto& fz = tk::groupOn(fac ? *fac : *pages_.APCSheet, "GroupBox51", "Zoom");
   fz.add<tk::Label>("FZoomWide", "Wide");
-  FZoomBar = &beside(fz.add<tk::TrackBar>("FZoomBar", 0, 10));
-  beside(fz.add<tk::Label>("FZoomTele", "Tele"));
+  FZoomBar = &tk::beside(fz.add<tk::TrackBar>("FZoomBar", 0, 10));
+  tk::beside(fz.add<tk::Label>("FZoomTele", "Tele"));
 
   EAFTRC = &pages_.AGCSheet->add<tk::RadioGroup>("EAFTRC", "AF MODE", kAfMode);
   EAFTRC->hide();

@@ -7,8 +7,6 @@
 namespace velnor {
 namespace {
 
-constexpr uint8_t kRamRead = 0x98;
-
 // Class and sub-command of the reads and writes that step through an index in C2, which the
 // answer carries in R2.
 struct Stepping {

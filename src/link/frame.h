@@ -15,6 +15,9 @@ bool frameSumIsZero(const uint8_t* frame7);
 // "C0C1 C2C3 C4C5 C6", as the status bar shows a frame.
 std::string frameHex(const uint8_t* frame7);
 
+// The RAM read: its answers echo only the class.
+inline constexpr uint8_t kRamRead = 0x98;
+
 // A reply with R0 & 0x60 set is the camera's error answer.
 inline bool isErrorReply(uint8_t r0) { return (r0 & 0x60) != 0; }
 

@@ -84,18 +84,32 @@ std::string shownLine(const std::string& line, bool truncated) {
 Check checkFile(std::FILE* in) {
   LineReader reader(in);
   std::string line;
+  uint64_t emptyLine = 0;  // the first empty line, where an upload stops
   for (;;) {
     switch (reader.next(line)) {
       case LineReader::Got::End:
         return {};
       case LineReader::Got::Error:
-        return {Check::Result::ReadError, reader.error(), reader.lineNumber() + 1, {}};
+        return {Check::Result::ReadError, reader.error(), reader.lineNumber() + 1, 0, {}};
       case LineReader::Got::Line:
         break;
     }
-    if (line.empty()) return {};  // an empty line ends the upload; what follows is never sent
-    if (!frameOf(line)) return {Check::Result::BadLine, 0, reader.lineNumber(), shownLine(line, reader.truncated())};
+    if (line.empty()) {
+      if (!emptyLine) emptyLine = reader.lineNumber();
+      continue;
+    }
+    if (emptyLine || !frameOf(line)) {
+      return {Check::Result::BadLine, 0, reader.lineNumber(), emptyLine, shownLine(line, reader.truncated())};
+    }
   }
+}
+
+std::string badLineText(const Check& check) {
+  std::string text = "Line " + std::to_string(check.lineNumber);
+  if (check.emptyLine) {
+    return text + " comes after the empty line " + std::to_string(check.emptyLine) + ", where an upload stops";
+  }
+  return text + " does not start with ten hexadecimal digits";
 }
 
 }  // namespace velnor::cmdfile

@@ -66,12 +66,19 @@ struct Check {
   enum class Result { Ok, BadLine, ReadError } result = Result::Ok;
   int error = 0;            // errno of a read error
   uint64_t lineNumber = 0;  // of the bad line
+  uint64_t emptyLine = 0;   // the empty line the bad line comes after; 0: it is no frame line
   std::string shown;        // the bad line as the message shows it (shortened when long)
 };
 
 // Every line up to the end of the file or to the first empty line, which ends an upload, must
-// start with ten hex digits. A line with fewer would send a partial or stale frame.
+// start with ten hex digits: a line with fewer would send a partial or stale frame. After that
+// empty line only empty lines may follow, since an upload would stop there and leave the rest
+// unsent (the reset line among it) while looking complete.
 Check checkFile(std::FILE* in);
+
+// What is wrong with the bad line, for the message that refuses the file: "Line N does not start
+// with ten hexadecimal digits" or "Line N comes after the empty line M, where an upload stops".
+std::string badLineText(const Check& check);
 
 // The bad line as a message shows it: control characters as blanks, shortened with "..."
 std::string shownLine(const std::string& line, bool truncated);

@@ -3,6 +3,7 @@
 #include "maintenance/uploads.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 
 namespace velnor {
 
@@ -12,16 +13,37 @@ const Compare::Memory Compare::kMemories[3] = {
     {"DSP EEPROM", 0x9D, {0x9E, 0}},
 };
 
-Compare::Compare(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+namespace {
+
+constexpr const char* kCaption = "Compare";
+// The line-settings read: every camera answers it and it changes nothing.
+constexpr uint8_t kLineSettings = 0x89, kLineSettingsRead = 0x11;
+
+}  // namespace
+
+Compare::Compare(ModuleContext& ctx)
+    : link_(ctx.link),
+      session_(ctx.session),
+      dialogs_(ctx.dialogs),
+      tabs_(ctx.form.get<tk::TabControl>("PageControl1")),
+      page_(ctx.pages.EEPSheet) {
   auto& g = tk::groupOn(*ctx.pages.EEPSheet, "EEPGroupCompare", "Compare");
   CompareButton = &g.add<tk::Button>("CompareButton", "Compare...");
   CompareBar = &g.add<tk::ProgressBar>("CompareBar");
   CompareBar->layout.newRow = false;
   Comparefname = &g.add<tk::Panel>("Comparefname", "Comparefname");
   Comparefname->layout.width = 300;  // room for a full path
+  CompareWaitTimer = &ctx.form.add<tk::Timer>("CompareWaitTimer", kWaitIntervalMs);
   CompareButton->onClick = [this] { CompareClick(); };
+  CompareWaitTimer->onTimer = [this] { CompareWaitTimerTimer(); };
   ctx.router.setReplyHandler("Trans_end_Compare", [this] { Trans_end_Compare(); });
   if (auto* uploads = ctx.modules.find<Uploads>()) uploads->eepUploadEnded = [this](const std::string& p) { offerVerify(p); };
+  // Replies are routed by the page: once "EEP" is left, the compare's answers go elsewhere.
+  tk::Event pageRead = std::move(tabs_.onChange);
+  tabs_.onChange = [this, pageRead] {
+    pageChanged();
+    if (pageRead) pageRead();
+  };
 }
 
 void Compare::CompareClick() {
@@ -31,6 +53,12 @@ void Compare::CompareClick() {
   Comparefname->setCaption("");
   auto path = dialogs_.openFile(tk::FileDialogSpec{});
   if (!path) return;
+  // A timer's command (a test cycle, a monitor loop) may have gone out while the dialog was open;
+  // its answer would then stand where the compare's first read should be.
+  if (!link_.Trans_chk()) {
+    endWith("Another command is waiting for the camera's answer; the compare did not start.");
+    return;
+  }
   Comparefname->setCaption(*path);
   auto plan = load(*path, false);
   if (plan) start(*path, std::move(*plan));
@@ -42,22 +70,84 @@ void Compare::offerVerify(const std::string& path) {
   if (!link_.Trans_chk()) return;
   auto plan = load(path, true);
   if (!plan || plan->words.empty() || plan->skipped != 1 || !plan->endsWithReset) return;
-  auto slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (dialogs_.message("Verify", "Compare the camera with " + name + " now?", tk::Buttons::YesNo,
+  if (dialogs_.message("Verify", "Compare the camera with " + tk::fileName(path) + " now?", tk::Buttons::YesNo,
                        tk::Icon::Question) != tk::Answer::Yes) {
     return;
   }
   // The box may have let the user start something else meanwhile.
-  if (!link_.Trans_chk()) return;
+  if (!link_.Trans_chk()) {
+    endWith("Another command is waiting for the camera's answer; the compare did not start.");
+    return;
+  }
   session_.eepSubMode = kSubMode;
   Comparefname->setCaption(path);
-  start(path, std::move(*plan));
+  CompareBar->setPosition(0);
+  waitPath_ = path;
+  plan_ = std::move(*plan);
+  waiting_ = true;
+  waitReads_ = 0;
+  sendWaitRead();
+  CompareWaitTimer->start();
+}
+
+void Compare::sendWaitRead() {
+  ++waitReads_;
+  link_.send(kLineSettings, kLineSettingsRead, 0, 0, 0, 1);
+}
+
+bool Compare::waitReadOutstanding() const {
+  return link_.busy == 1 && link_.answerDue && link_.buf[0] == kLineSettings && link_.buf[1] == kLineSettingsRead;
+}
+
+void Compare::stopWaiting() {
+  waiting_ = false;
+  CompareWaitTimer->stop();
+}
+
+// An interval without an answer: the camera is still restarting and may never answer that read,
+// so it is given up and asked again, a bounded number of times.
+void Compare::CompareWaitTimerTimer() {
+  if (!waiting_) {
+    CompareWaitTimer->stop();
+    return;
+  }
+  if (!waitReadOutstanding()) {  // "Cancel" ended the wait
+    stopWaiting();
+    return;
+  }
+  link_.clearBusy();
+  if (waitReads_ >= kWaitReads) {
+    endWith("The camera did not answer after its restart; it was not compared. Use \"Compare...\" with the same "
+            "file once it answers again.");
+    return;
+  }
+  sendWaitRead();
+}
+
+void Compare::pageChanged() {
+  if (!running_ && !waiting_) return;
+  if (tabs_.activePage() == page_) return;
+  if (running_) {
+    // The word's read is answered on the new page and released there, as a page's own reads
+    // are when the page is left in the middle of its chain.
+    endWith("The page was changed: the compare stopped after " + std::to_string(next_) + " of " +
+            std::to_string(plan_.words.size()) + " words, and no list is shown.");
+  } else {
+    // A camera still restarting may never answer the read outstanding: it is given up, so the
+    // new page is read.
+    if (waitReadOutstanding()) link_.clearBusy();
+    endWith("The page was changed before the camera answered after its restart; it was not compared.");
+  }
+}
+
+void Compare::endWith(const std::string& why) {
+  running_ = false;
+  stopWaiting();
+  dialogs_.message(kCaption, why, tk::Buttons::Ok, tk::Icon::Warning);
 }
 
 void Compare::start(const std::string& path, Plan plan) {
-  auto slash = path.find_last_of('/');
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  name_ = tk::fileName(path);
   plan_ = std::move(plan);
   next_ = 0;
   CompareBar->setRange(0, static_cast<int>(plan_.words.size()));
@@ -77,6 +167,14 @@ void Compare::sendRead() {
 }
 
 void Compare::Trans_end_Compare() {
+  if (waiting_) {
+    // The camera answers again (an error answer says as much): the words can be read.
+    if (!Link::isErrorReplyByte(link_.R(0)) && link_.R(0) != kLineSettings) return;
+    stopWaiting();
+    link_.clearBusy();
+    start(waitPath_, std::move(plan_));
+    return;
+  }
   if (!running_) {
     link_.clearBusy();
     return;
@@ -85,11 +183,11 @@ void Compare::Trans_end_Compare() {
   uint8_t r0 = link_.R(0);
   // Only the answer to the read outstanding counts. Anything else (such as the late answer to
   // the camera reset that ends an upload) is passed over and the read stays outstanding;
-  // "Cancel" ends a compare whose answer never comes.
-  if ((r0 & 0x9F) != kMemories[w.memory].readClass) return;
+  // "Cancel" ends a compare whose answer never comes. An error answer need not echo the class.
   if (Link::isErrorReplyByte(r0)) {
     w.cameraValue = kRefused;
   } else {
+    if (r0 != kMemories[w.memory].readClass) return;
     if ((link_.R(1) << 8 | link_.R(2)) != w.address) return;
     w.cameraValue = link_.R(3) << 8 | link_.R(4);
   }

@@ -5,7 +5,13 @@
 // dump, and "Cancel" ends it the same way.
 //
 // After the EEP page's upload of a file that holds nothing but word writes and the final reset,
-// the tool offers to verify the camera against that file: the same reads and list.
+// the tool offers to verify the camera against that file: the same reads and list. The reset
+// restarts the camera, which hears nothing for a while, so the verify first asks the camera's
+// line settings (a read that changes nothing) until it answers, then reads the words.
+//
+// A compare that cannot go on (the link busy with another command when it should start, the
+// page left while it runs, a camera that stays silent after its restart) ends with a message
+// saying so; only "Cancel" ends one without a word.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +26,9 @@ namespace tk {
 class Button;
 class Panel;
 class ProgressBar;
+class TabControl;
+class TabPage;
+class Timer;
 }  // namespace tk
 
 namespace velnor {
@@ -29,6 +38,10 @@ class Compare : public Module {
   explicit Compare(ModuleContext& ctx);
 
   static constexpr int8_t kSubMode = 10;
+  // The wait for the camera after its restart: one line-settings read per interval, each one
+  // given up (as "Cancel" would) when the interval passes without an answer.
+  static constexpr int kWaitIntervalMs = 500;
+  static constexpr int kWaitReads = 20;
 
   // One memory a command file can write, and how its words are read back.
   struct Memory {
@@ -61,6 +74,7 @@ class Compare : public Module {
   void Trans_end_Compare();
   // Called when the EEP page's upload has sent its reset line.
   void offerVerify(const std::string& path);
+  void CompareWaitTimerTimer();
 
   // The list rows and header of the finished compare (also what "Save..." writes).
   std::string header() const;
@@ -69,22 +83,35 @@ class Compare : public Module {
   tk::Button* CompareButton = nullptr;
   tk::ProgressBar* CompareBar = nullptr;
   tk::Panel* Comparefname = nullptr;
+  tk::Timer* CompareWaitTimer = nullptr;
 
  private:
   // Opens, checks and reads the file; unless quiet, tells the user why not when it cannot.
   std::optional<Plan> load(const std::string& path, bool quiet);
   void start(const std::string& path, Plan plan);
   void sendRead();
+  void sendWaitRead();
+  bool waitReadOutstanding() const;
   void finish();
   void saveList();
+  void pageChanged();
+  void stopWaiting();
+  // Ends a compare that cannot go on, telling the user why.
+  void endWith(const std::string& why);
 
   Link& link_;
   Session& session_;
   tk::Dialogs& dialogs_;
-  std::string name_;  // the file's name without its folder
+  tk::TabControl& tabs_;
+  tk::TabPage* page_;  // "EEP"
+  std::string name_;   // the file's name without its folder
   Plan plan_;
   size_t next_ = 0;  // the word whose read is outstanding
   bool running_ = false;
+  // Waiting for the camera to answer after its restart, to verify the file at waitPath_.
+  bool waiting_ = false;
+  int waitReads_ = 0;
+  std::string waitPath_;
 };
 
 }  // namespace velnor

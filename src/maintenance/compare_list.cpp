@@ -9,6 +9,7 @@
 #include "maintenance/file_messages.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 #include "toolkit/value_text.h"
 
 namespace velnor {
@@ -105,9 +106,7 @@ std::optional<Compare::Plan> Compare::load(const std::string& path, bool quiet) 
   std::fclose(f);
   if (plan || quiet) return plan;
   if (check.result == cmdfile::Check::Result::BadLine) {
-    dialogs_.message(kFileErrCaption,
-                     "Line " + std::to_string(check.lineNumber) +
-                         " does not start with ten hexadecimal digits; the file was not compared.\n" + check.shown,
+    dialogs_.message(kFileErrCaption, cmdfile::badLineText(check) + "; the file was not compared.\n" + check.shown,
                      tk::Buttons::Ok, tk::Icon::Error);
   } else {
     showFileReadError(dialogs_, why.empty() ? std::strerror(err) : why);
@@ -148,8 +147,7 @@ void Compare::saveList() {
   spec.defaultExt = "txt";
   auto path = dialogs_.saveFile(spec);
   if (!path) return;
-  struct stat st {};
-  if (::stat(path->c_str(), &st) == 0 && !confirmOverwrite(dialogs_, *path)) return;
+  if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;
   std::string text = header() + "\n";
   for (const std::string& r : rows()) text += r + "\n";
   if (auto why = tk::writeFileAtomically(*path, text)) showFileWriteError(dialogs_, *why);

@@ -1,12 +1,11 @@
 #include "maintenance/dumps.h"
 
-#include <sys/stat.h>
-
 #include "maintenance/command_file.h"
 #include "maintenance/file_messages.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 
 namespace velnor {
 
@@ -61,8 +60,7 @@ void Dumps::startDump(Which w) {
   spec.defaultExt.clear();  // the name is taken as typed
   auto path = dialogs_.saveFile(spec);
   if (!path) return;
-  struct stat st {};
-  if (::stat(path->c_str(), &st) == 0 && !confirmOverwrite(dialogs_, *path)) return;
+  if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;
 
   panels[w]->setCaption(*path);
   words.fill(-1);

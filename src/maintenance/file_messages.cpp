@@ -1,14 +1,13 @@
 #include "maintenance/file_messages.h"
 
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 
 namespace velnor {
 
 bool confirmOverwrite(tk::Dialogs& dialogs, const std::string& path) {
-  auto slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dialogs.message("Confirm", "Do you really want to over write " + name + "?", tk::Buttons::YesNo,
-                         tk::Icon::Question) == tk::Answer::Yes;
+  return dialogs.message("Confirm", "Do you really want to over write " + tk::fileName(path) + "?",
+                         tk::Buttons::YesNo, tk::Icon::Question) == tk::Answer::Yes;
 }
 
 void showFileWriteError(tk::Dialogs& dialogs, const std::string& reason) {

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "link/frame.h"
 #include "toolkit/control.h"
 #include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {
 
-constexpr uint8_t kRamRead = 0x98;
 constexpr int kPerLine = 16;
 
 bool inRange(long a) { return a >= RamMonitor::kFirst && a <= RamMonitor::kLast; }

@@ -12,12 +12,6 @@ namespace {
 constexpr uint8_t kDspRead = 0x94, kDspReadStored = 0x95, kDspWrite = 0x96, kDspWriteAndStore = 0x97;
 constexpr uint8_t kEeprom1RamWrite = 0x93;
 
-template <class T>
-T& beside(T& c) {
-  c.layout.newRow = false;
-  return c;
-}
-
 uint8_t hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
@@ -49,9 +43,9 @@ EepRegisters::EepRegisters(ModuleContext& ctx, CameraStatus& status)
 void EepRegisters::declareMemory(ModuleContext& ctx, Memory& m) {
   auto& g = tk::groupOn(*ctx.pages.EEPSheet, m.group, m.caption);
   m.adrEdit = &wordEdit(g, m.adr, m.adrLabel);
-  auto& adrSB = beside(g.add<tk::SpinButton>(m.adrSB));
-  m.dataEdit = &beside(wordEdit(g, m.data, "DATA"));
-  auto& dataSB = beside(g.add<tk::SpinButton>(m.dataSB));
+  auto& adrSB = tk::beside(g.add<tk::SpinButton>(m.adrSB));
+  m.dataEdit = &tk::beside(wordEdit(g, m.data, "DATA"));
+  auto& dataSB = tk::beside(g.add<tk::SpinButton>(m.dataSB));
   Memory* p = &m;
   m.adrEdit->onChange = [this, p] { adrChange(*p); };
   m.dataEdit->onChange = [this, p] { dataChange(*p); };
@@ -67,8 +61,8 @@ void EepRegisters::declareDspGroup(ModuleContext& ctx) {
   DSPAdr2->layout.fixedPitch = true;
   DSPAdr2->layout.width = 260;
   DSPData2 = &wordEdit(g, "DSPData2", "Data");
-  DSPDataSB2 = &beside(g.add<tk::SpinButton>("DSPDataSB2"));
-  DSPWrite2 = &beside(g.add<tk::CheckBox>("DSPWrite2", "EEPROM Write"));
+  DSPDataSB2 = &tk::beside(g.add<tk::SpinButton>("DSPDataSB2"));
+  DSPWrite2 = &tk::beside(g.add<tk::CheckBox>("DSPWrite2", "EEPROM Write"));
   DSPMask2 = &g.add<tk::Edit>("DSPMask2", "FFFF");
   DSPMask2->layout.label = "Mask";
   DSPMask2->layout.width = 56;

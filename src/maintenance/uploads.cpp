@@ -106,6 +106,13 @@ void Uploads::startUpload(Which w) {
   panels[w]->setCaption("");
   auto path = chooseFile(w);
   if (!path) return;
+  // A timer's command may have gone out while the dialog was open: the first line could not be
+  // sent, and that command's answer would carry the upload on from the second line.
+  if (!link_.Trans_chk()) {
+    dialogs_.message("Upload", "Another command is waiting for the camera's answer; nothing of this file was sent.",
+                     tk::Buttons::Ok, tk::Icon::Warning);
+    return;
+  }
   panels[w]->setCaption(*path);
   closeFile();
   if (!openChecked(*path)) return;
@@ -153,7 +160,7 @@ bool Uploads::openChecked(const std::string& path) {
   }
   if (check.result == cmdfile::Check::Result::BadLine) {
     std::fclose(f);
-    showBadLine(check.lineNumber, check.shown);
+    showBadLine(cmdfile::badLineText(check), check.shown);
     return false;
   }
   file_ = f;
@@ -163,11 +170,9 @@ bool Uploads::openChecked(const std::string& path) {
   return true;
 }
 
-void Uploads::showBadLine(uint64_t lineNumber, const std::string& shown) {
-  dialogs_.message(kFileErrCaption,
-                   "Line " + std::to_string(lineNumber) +
-                       " does not start with ten hexadecimal digits; nothing of this file was sent.\n" + shown,
-                   tk::Buttons::Ok, tk::Icon::Error);
+void Uploads::showBadLine(const std::string& what, const std::string& shown) {
+  dialogs_.message(kFileErrCaption, what + "; nothing of this file was sent.\n" + shown, tk::Buttons::Ok,
+                   tk::Icon::Error);
 }
 
 int Uploads::barPosition(uint64_t bytes) const { return static_cast<int>(bytes / barUnit_); }
@@ -215,10 +220,10 @@ bool Uploads::make_frec() {
   auto f = cmdfile::frameOf(line);
   if (!f) {
     // The file changed on disk after it was checked: stop rather than send a stale frame.
-    uint64_t n = reader_->lineNumber();
-    std::string shown = cmdfile::shownLine(line, reader_->truncated());
+    cmdfile::Check bad{cmdfile::Check::Result::BadLine, 0, reader_->lineNumber(), 0,
+                       cmdfile::shownLine(line, reader_->truncated())};
     closeFile();
-    showBadLine(n, shown);
+    showBadLine(cmdfile::badLineText(bad), bad.shown);
     return false;
   }
   frame = *f;

@@ -66,7 +66,7 @@ class Uploads : public Module {
   void uploadReply(Which w);
   std::optional<std::string> chooseFile(Which w);
   bool openChecked(const std::string& path);
-  void showBadLine(uint64_t lineNumber, const std::string& shown);
+  void showBadLine(const std::string& what, const std::string& shown);
   int barPosition(uint64_t bytes) const;
 
   Modules& modules_;

@@ -25,12 +25,6 @@ uint8_t keptHigh(uint8_t kept, uint8_t standIn) { return kept == kUnknown ? stan
 uint8_t hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
-template <class T>
-T& beside(T& c) {
-  c.layout.newRow = false;
-  return c;
-}
-
 }  // namespace
 
 DayNight::DayNight(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session) {
@@ -51,7 +45,7 @@ DayNight::DayNight(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session) 
 void DayNight::declare(ModuleContext& ctx) {
   auto& g = tk::groupOn(*ctx.pages.ToolSheet, "GroupBox41", "Day/Night Parameter");
   g.add<tk::Label>("IrRedLabel", "RED");
-  beside(g.add<tk::Label>("IrBlueLabel", "BLUE"));
+  tk::beside(g.add<tk::Label>("IrBlueLabel", "BLUE"));
   auto threshold = [&g](const char* edit, const char* spin, const char* row, tk::Edit*& e,
                         tk::SpinButton*& s) {
     e = &g.add<tk::Edit>(edit, "", 4);
@@ -61,7 +55,7 @@ void DayNight::declare(ModuleContext& ctx) {
     } else {
       e->layout.newRow = false;
     }
-    s = &beside(g.add<tk::SpinButton>(spin));
+    s = &tk::beside(g.add<tk::SpinButton>(spin));
   };
   threshold("IrRedUp", "IrRedUpSP", "UPPER", IrRedUp, IrRedUpSP);
   threshold("IrBlueUp", "IrBlueUpSP", nullptr, IrBlueUp, IrBlueUpSP);
@@ -71,7 +65,7 @@ void DayNight::declare(ModuleContext& ctx) {
   auto& back = tk::groupOn(g, "NtoDGroup", "Night->Day");
   NtoDEd = &back.add<tk::Edit>("NtoDEd", "0");
   NtoDEd->layout.width = 32;
-  NtoDUpDown = &beside(back.add<tk::UpDown>("NtoDUpDown", 0, 8, 0, NtoDEd));
+  NtoDUpDown = &tk::beside(back.add<tk::UpDown>("NtoDUpDown", 0, 8, 0, NtoDEd));
 }
 
 void DayNight::read(uint16_t address) { link_.send(kEepromRead, hi(address), lo(address), 0, 0, 2); }

@@ -9,17 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/paths.h"
+
 namespace tk {
 namespace {
 
 std::string reason(int err) { return std::strerror(err); }
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 }  // namespace
 

@@ -458,4 +458,11 @@ namespace tk {
 // The group box of this name, declared on parent if no module has declared it yet. Pages are
 // shared by several topics, so whoever comes first creates a group and the rest add to it.
 GroupBox& groupOn(Control& parent, const std::string& name, const std::string& caption);
+
+// Places a control just declared on the same row as the one before it.
+template <class T>
+T& beside(T& c) {
+  c.layout.newRow = false;
+  return c;
+}
 }  // namespace tk

@@ -113,6 +113,32 @@ TEST(AfTracking, RowsHoldNegativeFocusAndTheWidestFilterValues) {
   EXPECT_EQ(r.aft().table().row(0), "-010 16777215 16777215 16777215 50331645");
 }
 
+// The page shows a focus too wide for the file's four columns in full; the file marks the field
+// rather than keep its first four characters, which would be another number.
+TEST(AfTracking, AFocusTooWideForItsColumnsIsMarkedInTheFileNeverCut) {
+  struct Case {
+    int focus;
+    const char *shown, *field;
+  };
+  const Case cases[] = {
+      {0xFC17, "-1001", "####"}, {0x3039, "12345", "####"}, {0x8000, "-32768", "####"},
+      {0xFC19, "-999", "-999"},  {0x270F, "9999", "9999"},
+  };
+  AftRig r;
+  r.rig.page("AFT");
+  std::string want = r.aft().table().row(0) + "\r\n";
+  for (const Case& c : cases) {
+    r.cam.focus = c.focus;
+    r.act([&] { r.click("AFT_Get"); });
+    EXPECT_EQ(r.value("AFT_Focus"), c.shown) << c.shown;
+    want += std::string(c.field) + " 00001000 00002000 00003000 00006000\r\n";
+  }
+  TempDir t;
+  r.rig.dialogs.files = {t.file("wide.txt")};
+  r.click("AFT_File");
+  EXPECT_EQ(testfs::readAll(t.file("wide.txt")), want);
+}
+
 TEST(AfTracking, RepeatSamplesUntilClearedAndGetTakesOneSample) {
   AftRig r;
   r.rig.page("AFT");

@@ -181,10 +181,12 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
       EXPECT_TRUE(r.rig.dialogs.lists.empty()) << c.what;
       continue;
     }
-    // The late answer to the reset is passed over; every word is read once, in order.
-    ASSERT_EQ(after.size(), 1023u);
+    // The camera is asked whether it answers again (the late answer to the reset is passed
+    // over); then every word is read once, in order.
+    ASSERT_EQ(after.size(), 1 + 1023u);
+    EXPECT_EQ(after[0], frame(0x89, 0x11));
     for (int a = 0; a < 1023; ++a) {
-      ASSERT_EQ(after[static_cast<size_t>(a)], frame(0x90, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a & 0xFF)));
+      ASSERT_EQ(after[static_cast<size_t>(a) + 1], frame(0x90, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a & 0xFF)));
     }
     ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
     EXPECT_EQ(r.rig.dialogs.lists[0].header, "eeprom1.dat: 1023 words compared, 1 differ; lines skipped (no word write): 1");
@@ -192,4 +194,107 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
     EXPECT_EQ(r.value("CompareBar"), "1023");
     EXPECT_EQ(r.link().busy, 0);
   }
+}
+
+// The camera restarts after the reset line and hears nothing for a while: the verify reads no
+// word before the camera answers the line-settings read again, and gives up with a message when
+// it never does.
+TEST(Compare, TheVerifyWaitsUntilTheRestartedCameraAnswers) {
+  struct Case {
+    const char* what;
+    int deafMs;  // how long the camera hears nothing after the reset; -1: for good
+  };
+  for (const Case& c : {Case{"back after 1.2 s", 1200}, Case{"never back", -1}}) {
+    FilesRig r;
+    r.rig.cam.setClassHandler(0x8F, [&r, &c](const Frame&, Frame&) {
+      r.rig.cam.silent = true;
+      if (c.deafMs >= 0) r.rig.clock.post(c.deafMs, [&r] { r.rig.cam.silent = false; });
+      return true;
+    });
+    testfs::writeAll(r.path("eeprom1.dat"), eeprom1Image());
+    r.rig.dialogs.files.push_back(r.path("eeprom1.dat"));
+    r.rig.dialogs.answers.push_back(tk::Answer::Yes);
+    r.click("PtoC0");
+
+    auto sent = r.rig.take();
+    ASSERT_GE(sent.size(), 1024u) << c.what;
+    std::vector<Frame> after(sent.begin() + 1024, sent.end());
+    size_t asked = 0;
+    while (asked < after.size() && after[asked] == frame(0x89, 0x11)) ++asked;
+    EXPECT_EQ(r.link().busy, 0) << c.what;
+    if (c.deafMs < 0) {
+      EXPECT_EQ(asked, static_cast<size_t>(velnor::Compare::kWaitReads)) << c.what;
+      EXPECT_EQ(after.size(), asked) << c.what << ": no word is read";
+      EXPECT_EQ(r.messages().back(),
+                "Compare|The camera did not answer after its restart; it was not compared. Use \"Compare...\" with "
+                "the same file once it answers again.");
+      EXPECT_TRUE(r.rig.dialogs.lists.empty()) << c.what;
+      continue;
+    }
+    EXPECT_GE(asked, 3u) << c.what;  // two reads went unheard
+    ASSERT_EQ(after.size(), asked + 1023) << c.what;
+    EXPECT_EQ(after[asked], frame(0x90, 0x00, 0x00)) << c.what;
+    ASSERT_EQ(r.rig.dialogs.lists.size(), 1u) << c.what;
+    EXPECT_EQ(r.rig.dialogs.lists[0].header, "eeprom1.dat: 1023 words compared, 0 differ; lines skipped (no word write): 1");
+    EXPECT_EQ(r.messages().size(), 1u) << c.what;  // the question only
+  }
+}
+
+// A command sent by a timer while the file dialog was open holds the link: the compare does not
+// start, says so, and the other command's answer releases the link.
+TEST(Compare, ABusyLinkAfterTheFileDialogEndsTheCompareWithAMessage) {
+  FilesRig r;
+  testfs::writeAll(r.path("one.dat"), line(0x92, 0x010, 0x1111));
+  r.rig.dialogs.files.push_back(r.path("one.dat"));
+  r.rig.dialogs.whileFileDialog = [&r] { r.link().send(0x83, 0x81, 0, 0, 0, 1); };  // a lens test step
+  r.click("CompareButton");
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x83, 0x81)});
+  EXPECT_EQ(r.messages(),
+            std::vector<std::string>{"Compare|Another command is waiting for the camera's answer; the compare did not start."});
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_TRUE(r.rig.dialogs.lists.empty());
+}
+
+// Replies follow the page, so a compare cannot go on once "EEP" is left: it ends and says how far
+// it got, whether it was reading words or still waiting for the restarted camera.
+TEST(Compare, LeavingThePageEndsTheCompareWithAMessage) {
+  FilesRig r;
+  testfs::writeAll(r.path("eeprom1.dat"), eeprom1Image());
+  r.rig.dialogs.files.push_back(r.path("eeprom1.dat"));
+  r.rig.get<tk::Button>("CompareButton").userClick();
+  r.runUntilSent(10);
+  r.rig.page("EASY");
+  r.rig.settle();
+  ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+  const std::string text = r.rig.dialogs.shown[0].text;
+  EXPECT_EQ(r.rig.dialogs.shown[0].caption, "Compare");
+  EXPECT_EQ(text.rfind("The page was changed: the compare stopped after ", 0), 0u) << text;
+  EXPECT_NE(text.find(" of 1023 words, and no list is shown."), std::string::npos) << text;
+  EXPECT_EQ(r.link().busy, 0);
+  auto sent = r.rig.take();
+  EXPECT_LE(std::count(sent.begin(), sent.end(), frame(0x90, 0x00, 0x0A)), 1);  // no read goes on
+  r.rig.clock.advance(5000);
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_TRUE(r.rig.dialogs.lists.empty());
+
+  // Waiting for the camera after an upload's reset.
+  FilesRig w;
+  w.rig.cam.setClassHandler(0x8F, [&w](const Frame&, Frame&) {
+    w.rig.cam.silent = true;
+    return true;
+  });
+  testfs::writeAll(w.path("eeprom1.dat"), eeprom1Image());
+  w.rig.dialogs.files.push_back(w.path("eeprom1.dat"));
+  w.rig.dialogs.answers.push_back(tk::Answer::Yes);
+  w.rig.get<tk::Button>("PtoC0").userClick();
+  w.runUntilSent(1024 + 1);
+  w.rig.cam.silent = false;
+  w.rig.page("EASY");
+  w.rig.settle(3000);
+  EXPECT_EQ(w.messages().back(),
+            "Compare|The page was changed before the camera answered after its restart; it was not compared.");
+  EXPECT_EQ(w.link().busy, 0);
+  w.rig.take();
+  w.rig.clock.advance(15000);
+  EXPECT_TRUE(w.rig.take().empty());  // no more asking, no word read
 }

@@ -67,8 +67,9 @@ TEST(Uploads, LinesAreReadByTheDigitRuleWhateverTheirEnding) {
       {"digits past the tenth", "920010005577\r\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
       {"no final line feed keeps the last digit", "9200100055\r\n9203000011",
        {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x03, 0x00, 0x00, 0x11)}},
-      {"an empty line ends the upload", "9200100055\n\n9200110066\nrubbish\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
-      {"an empty CR LF line too", "9200100055\r\n\r\n9200110066\r\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
+      {"empty lines at the end", "9200100055\n\n\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
+      {"empty CR LF lines at the end", "9200100055\r\n9200110066\r\n\r\n\r\n",
+       {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}},
       {"the reset line is the last one sent", "9200100055\r\n8F00000000\r\n9200110066\r\n",
        {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x8F, 0x00)}},
       {"an empty file", "", {}},
@@ -102,6 +103,12 @@ TEST(Uploads, AFileWithALineThatIsNoFrameIsRefusedWhole) {
       {good + "9200" + std::string(100000, 'Z') + "\n",
        "Line 2 does not start with ten hexadecimal digits; nothing of this file was sent.\n9200" + std::string(60, 'Z') +
            "..."},
+      // An upload stops at an empty line: lines after it would be left unsent, the reset among them.
+      {good + "\r\n" + good + "8F00000000\r\n",
+       "Line 3 comes after the empty line 2, where an upload stops; nothing of this file was sent.\n9200100055"},
+      {good + "\n\r\n\n8F00000000",
+       "Line 5 comes after the empty line 2, where an upload stops; nothing of this file was sent.\n8F00000000"},
+      {good + "\n\nrubbish\n", "Line 4 comes after the empty line 2, where an upload stops; nothing of this file was sent.\nrubbish"},
   };
   for (const Case& c : cases) {
     FilesRig r("Tool");
@@ -411,3 +418,19 @@ TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
   EXPECT_EQ(r.link().busy, 0);
 }
 
+
+// A command sent by a timer while the file dialog was open holds the link: the upload does not
+// start (its first line could not go out) and says so, rather than go on from the second line
+// when that command is answered.
+TEST(Uploads, ABusyLinkAfterTheFileDialogSendsNothingAndSaysSo) {
+  FilesRig r;
+  testfs::writeAll(r.path("two.dat"), "9200100055\r\n9200110066\r\n");
+  r.rig.dialogs.files.push_back(r.path("two.dat"));
+  r.rig.dialogs.whileFileDialog = [&r] { r.link().send(0x83, 0x81, 0, 0, 0, 1); };  // a lens test step
+  r.click("PtoC0");
+  EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x83, 0x81)});
+  EXPECT_EQ(r.messages(), std::vector<std::string>{
+                              "Upload|Another command is waiting for the camera's answer; nothing of this file was sent."});
+  EXPECT_FALSE(r.uploads().fileOpen());
+  EXPECT_EQ(r.link().busy, 0);
+}

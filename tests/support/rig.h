@@ -1,6 +1,7 @@
 // A main window wired to the simulated camera over the in-process loopback, on virtual time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,12 @@ class RecordingDialogs : public tk::Dialogs {
     saveLists.erase(saveLists.begin());
     return save;
   }
-  std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return nextFile(); }
+  // Runs while a file dialog is open, as the application's timers do.
+  std::function<void()> whileFileDialog;
+  std::optional<std::string> openFile(const tk::FileDialogSpec&) override {
+    if (whileFileDialog) whileFileDialog();
+    return nextFile();
+  }
   std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return nextFile(); }
 };
 
