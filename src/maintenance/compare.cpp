@@ -96,7 +96,7 @@ void Compare::sendWaitRead() {
 }
 
 bool Compare::waitReadOutstanding() const {
-  return link_.busy == 1 && link_.answerDue && link_.buf[0] == kLineSettings && link_.buf[1] == kLineSettingsRead;
+  return link_.busy == 1 && link_.answerDue() && link_.buf[0] == kLineSettings && link_.buf[1] == kLineSettingsRead;
 }
 
 void Compare::stopWaiting() {
