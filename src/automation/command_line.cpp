@@ -76,6 +76,7 @@ struct FlagOption {
 const FlagOption kFlags[] = {
     {"--simulate", &CommandLine::simulate},
     {"--headless", &CommandLine::headless},
+    {"--no-resend", &CommandLine::noResend},
     {"--help", &CommandLine::help},
     {"--version", &CommandLine::version},
 };
@@ -142,6 +143,8 @@ std::string usageText() {
          "  --script FILE       run the automation script FILE ('-' reads standard input), then exit\n"
          "  --headless          show no window and need no display; meant for --script\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
+         "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"
+         "                      instead of sending the word again\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n";
 }

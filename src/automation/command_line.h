@@ -19,6 +19,7 @@ struct CommandLine {
   std::optional<std::string> script;  // "-" reads standard input
   bool headless = false;
   std::optional<std::string> trace;
+  bool noResend = false;  // transfers wait for "Cancel" at a lost answer instead of resending
   bool help = false;
   bool version = false;
 };

@@ -45,51 +45,67 @@ bool echoes(const uint8_t* r, const AnswerKey& k) {
   return k.parts < 3 || r[2] == k.c2;
 }
 
-void AnswerTracker::abandon() {
-  abandoned_[static_cast<size_t>(abandonedNext_)] = answerKey(outstanding_.data());
+void AnswerTracker::abandon(int64_t now) {
+  abandoned_[static_cast<size_t>(abandonedNext_)] = {answerKey(outstanding_.data()), now, true};
   abandonedNext_ = (abandonedNext_ + 1) % kAbandoned;
 }
 
-void AnswerTracker::sent(const uint8_t* c) {
-  if (due_) abandon();
+void AnswerTracker::sent(const uint8_t* c, int64_t now) {
+  if (due_) abandon(now);
   std::copy(c, c + 7, outstanding_.begin());
   due_ = true;
 }
 
-void AnswerTracker::released() {
-  if (due_) abandon();
+void AnswerTracker::released(int64_t now) {
+  if (due_) abandon(now);
   due_ = false;
 }
 
-void AnswerTracker::taken(const uint8_t* r) {
+void AnswerTracker::taken(const uint8_t* r, int64_t now) {
   if (due_) lastKey_ = answerKey(outstanding_.data());
   std::copy(r, r + 7, lastReply_.begin());
+  lastAt_ = now;
   haveLast_ = true;
   due_ = false;
 }
 
-const char* AnswerTracker::staleReason(const uint8_t* r, bool predatesCommand) const {
+bool AnswerTracker::consumeEchoed(const uint8_t* r, const AnswerKey* unless) {
+  for (Abandoned& a : abandoned_) {
+    if (a.key.parts == 0 || (unless && a.key == *unless) || !echoes(r, a.key)) continue;
+    a.owed = false;
+    return true;
+  }
+  return false;
+}
+
+bool AnswerTracker::anyOwed(int64_t now) const {
+  return std::any_of(abandoned_.begin(), abandoned_.end(),
+                     [&](const Abandoned& a) { return a.owed && now - a.at < kOwedMs; });
+}
+
+Verdict AnswerTracker::judge(const uint8_t* r, bool predatesCommand, int64_t now) {
   const bool error = isErrorReply(r[0]);
-  auto answersAbandoned = [&](const AnswerKey* unless) {
-    return !error && std::any_of(abandoned_.begin(), abandoned_.end(), [&](const AnswerKey& a) {
-             return !(unless && a == *unless) && echoes(r, a);
-           });
-  };
+  const bool repeatsLast = haveLast_ && sameBytes(r, lastReply_);
   if (due_) {
-    if (predatesCommand) return kArrivedBeforeSent;
-    // An error reply echoes nothing the tool can rely on: it answers what is outstanding.
-    if (error) return nullptr;
+    if (predatesCommand) return {kArrivedBeforeSent};
     const AnswerKey key = answerKey(outstanding_.data());
-    if (echoes(r, key)) return nullptr;
+    if (error) {
+      // An error reply that keeps the class and sub-command of the command outstanding is its
+      // answer; one that echoes nothing may be a repeat or a late answer as well.
+      if (r[1] == key.c1 && (r[0] & 0x9F) == key.c0) return {};
+      const bool mayBeRepeat = repeatsLast && !(lastKey_ == key) && now - lastAt_ < kHoldMs;
+      return {nullptr, mayBeRepeat || anyOwed(now)};
+    }
+    if (echoes(r, key)) return {};
     // When the command outstanding asks for what the last one did, nothing tells the two
     // answers apart, and the reply is taken.
-    if (haveLast_ && !(lastKey_ == key) && (sameBytes(r, lastReply_) || echoes(r, lastKey_))) return kRepeatedAnswer;
-    if (answersAbandoned(&key)) return kNoLongerAwaited;
-    return nullptr;
+    if (haveLast_ && !(lastKey_ == key) && (repeatsLast || echoes(r, lastKey_))) return {kRepeatedAnswer};
+    if (consumeEchoed(r, &key)) return {kNoLongerAwaited};
+    return {};
   }
-  if (haveLast_ && (sameBytes(r, lastReply_) || echoes(r, lastKey_))) return kRepeatedAnswer;
-  if (answersAbandoned(nullptr)) return kNoLongerAwaited;
-  return nullptr;
+  if (repeatsLast || (haveLast_ && !error && echoes(r, lastKey_))) return {kRepeatedAnswer};
+  if (!error && consumeEchoed(r, nullptr)) return {kNoLongerAwaited};
+  return {};
 }
 
 }  // namespace velnor

@@ -26,35 +26,57 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding was sent: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
+inline constexpr const char* kHeld = "echoes nothing and an earlier answer may still come: held, taken unless another reply comes";
+
+// What the tracker makes of a reply.
+struct Verdict {
+  const char* stale = nullptr;  // passed over, and why
+  // An error reply that echoes nothing the tool can check, while an earlier answer may still be
+  // on its way (a command given up shortly before, or an error answer just taken): it is held
+  // for a moment, and taken unless another reply comes meanwhile.
+  bool hold = false;
+};
 
 // The commands the link has sent and what became of them.
 class AnswerTracker {
  public:
+  // How long the answer to a command given up may still come; how long an error reply that
+  // may be a repeat waits for another reply.
+  static constexpr int64_t kOwedMs = 3000, kHoldMs = 300;
+
   // A command went out; one still unanswered is no longer waited for.
-  void sent(const uint8_t* command7);
+  void sent(const uint8_t* command7, int64_t now);
   // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a handler).
-  void released();
+  void released(int64_t now);
   // The reply is the answer to the command outstanding.
-  void taken(const uint8_t* reply7);
+  void taken(const uint8_t* reply7, int64_t now);
   bool due() const { return due_; }
   const uint8_t* outstanding() const { return outstanding_.data(); }
 
-  // nullptr when the reply is the answer (or, with nothing outstanding, one to route as any
-  // other); else why it is stale. predatesCommand: the reply's bytes were on hand before the
-  // command outstanding was written, so it cannot answer it.
-  const char* staleReason(const uint8_t* reply7, bool predatesCommand) const;
+  // predatesCommand: the reply's bytes were on hand before the command outstanding was written,
+  // so it cannot answer it. A command given up is owed one answer: the reply found to be it is
+  // passed over once.
+  Verdict judge(const uint8_t* reply7, bool predatesCommand, int64_t now);
 
  private:
-  void abandon();
+  struct Abandoned {
+    AnswerKey key;
+    int64_t at = 0;
+    bool owed = false;
+  };
+  void abandon(int64_t now);
+  bool consumeEchoed(const uint8_t* reply7, const AnswerKey* unless);
+  bool anyOwed(int64_t now) const;
   std::array<uint8_t, 7> outstanding_{};
   bool due_ = false;
   // The command answered last and its answer.
   AnswerKey lastKey_;
   std::array<uint8_t, 7> lastReply_{};
+  int64_t lastAt_ = 0;
   bool haveLast_ = false;
   // The latest commands sent and then given up without an answer.
   static constexpr int kAbandoned = 4;
-  std::array<AnswerKey, kAbandoned> abandoned_{};
+  std::array<Abandoned, kAbandoned> abandoned_{};
   int abandonedNext_ = 0;
 };
 

@@ -19,6 +19,13 @@ void LineMonitor::attach(Link& link, Router& router) {
   link.observers.push_back([this](const LineEvent& e) { record(e); });
   router.routeObservers.push_back([this](const char* handler) { routed(handler); });
   link.fateObservers.push_back([this](const char* fate) { fated(fate); });
+  link.sentNoteObservers.push_back([this](const char* note) { notedSent(note); });
+}
+
+void LineMonitor::notedSent(const char* note) {
+  if (count_ == 0) return;
+  Entry& e = ring_[(start_ + count_ - 1) % capacity_];
+  if (e.kind == LineKind::Sent) e.fate = note;
 }
 
 void LineMonitor::fated(const char* fate) {
@@ -136,7 +143,8 @@ std::string LineMonitor::meaning(const Entry& e) {
   switch (e.kind) {
     case LineKind::Sent: {
       std::string n = commandName(e.bytes[0], e.bytes[1]);
-      return n.empty() ? "unknown command" : n;
+      if (n.empty()) n = "unknown command";
+      return e.fate ? n + " (" + e.fate + ")" : n;
     }
     case LineKind::Reply: {
       std::string m = Link::isErrorReplyByte(e.bytes[0]) ? "error reply to " : "reply to ";

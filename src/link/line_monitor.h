@@ -32,7 +32,8 @@ class LineMonitor {
     uint8_t bytes[kMaxBytes] = {};
     uint32_t length = 0;          // bytes on the line (more than `size` for a long stray run)
     const char* handler = nullptr;  // the reply handler it went to (nullptr: none)
-    const char* fate = nullptr;     // passed over (why), or taken by the connection start-up
+    // A reply: passed over (why), or taken by the connection start-up. A frame sent: a resend.
+    const char* fate = nullptr;
   };
 
   explicit LineMonitor(std::function<int64_t()> nowMs, size_t capacity = kCapacity);
@@ -42,6 +43,7 @@ class LineMonitor {
   void record(const LineEvent& e);
   void routed(const char* handler);
   void fated(const char* fate);
+  void notedSent(const char* note);
 
   size_t size() const { return count_; }
   size_t capacity() const { return capacity_; }

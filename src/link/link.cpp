@@ -1,10 +1,12 @@
 #include "link/link.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/frame.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/scheduler.h"
 #include "toolkit/screen.h"
 #include "toolkit/value_text.h"
 
@@ -22,20 +24,24 @@ Link::Link(SerialPort& port, LinkUi ui) : port_(port), ui_(ui) {
   port_.onLineError = [this] { reportLineError(); };
 }
 
+Link::~Link() { *alive_ = false; }
+
+int64_t Link::now() const { return ui_.scheduler ? ui_.scheduler->nowMs() : 0; }
+
 void Link::setCursor(bool hourglass) {
   if (ui_.screen) ui_.screen->setCursor(hourglass ? tk::Cursor::Hourglass : tk::Cursor::Default);
 }
 
 void Link::clearBusy() {
   busy = 0;
-  answers_.released();
+  answers_.released(now());
   setCursor(false);
   notify(LineKind::Released, nullptr, 0);
 }
 
 void Link::setIdle() {
   busy = 0;
-  answers_.released();
+  answers_.released(now());
   notify(LineKind::Released, nullptr, 0);
 }
 
@@ -53,7 +59,7 @@ int Link::StxCommand(int n) {
   std::string hex = frameHex(buf);
   if (trace) trace("TX", hex);
   notify(LineKind::Sent, buf, 7);
-  answers_.sent(buf);
+  answers_.sent(buf, now());
   ++framesSent;
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
@@ -132,20 +138,53 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
-      if (const char* stale = answers_.staleReason(buf + 7, framesSent != sentBefore)) {
+      const Verdict v = answers_.judge(buf + 7, framesSent != sentBefore, now());
+      if (v.stale) {
         // The command outstanding keeps waiting: the busy flag, the hourglass and the
         // "no reply" hint stay as they are.
-        tellFate(stale);
+        tellFate(v.stale);
         continue;
       }
-      replyAnswered = answers_.due();
-      answers_.taken(buf + 7);
-      if (commOneToOne()) SendSeq();
-      setCursor(false);
-      if (onValidReply) onValidReply();
+      if (v.hold && ui_.scheduler) {
+        hold();
+        continue;
+      }
+      // Another reply came: a reply held back was the one not to take.
+      held_ = false;
+      takeReply();
     }
   }
   flushStray();
+}
+
+void Link::takeReply() {
+  replyAnswered = answers_.due();
+  answers_.taken(buf + 7, now());
+  if (commOneToOne()) SendSeq();
+  setCursor(false);
+  if (onValidReply) onValidReply();
+}
+
+void Link::hold() {
+  held_ = true;
+  std::copy(buf + 7, buf + 14, heldReply_);
+  heldFramesSent_ = framesSent;
+  const uint64_t generation = ++heldGeneration_;
+  tellFate(kHeld);
+  auto alive = alive_;
+  ui_.scheduler->post(static_cast<int>(AnswerTracker::kHoldMs), [this, alive, generation] {
+    if (*alive) releaseHeld(generation);
+  });
+}
+
+void Link::releaseHeld(uint64_t generation) {
+  if (!held_ || generation != heldGeneration_) return;
+  held_ = false;
+  // Given up, or another command went out meanwhile: the held reply answers nothing now.
+  if (!answers_.due() || framesSent != heldFramesSent_) return;
+  std::copy(heldReply_, heldReply_ + 7, buf + 7);
+  if (ui_.status) ui_.status->setPanel(2, frameHex(buf + 7));
+  takeReply();
 }
 
 bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {

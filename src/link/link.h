@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Screen;
 class UpDown;
 class RadioGroup;
 class Dialogs;
+class Scheduler;
 }  // namespace tk
 
 namespace velnor {
@@ -48,11 +50,13 @@ struct LinkUi {
   tk::UpDown* cameraId = nullptr;    // IDUpDown
   tk::RadioGroup* commMode = nullptr;  // CommMode: item 0 "1:1", 1 "1:N"
   tk::Dialogs* dialogs = nullptr;
+  tk::Scheduler* scheduler = nullptr;  // the time of replies, and the hold of a doubtful one
 };
 
 class Link {
  public:
   Link(SerialPort& port, LinkUi ui);
+  ~Link();
 
   // Transfer buffer: C0..C6 in 0..6, the last reply R0..R6 in 7..13.
   uint8_t buf[14] = {};
@@ -101,6 +105,11 @@ class Link {
   void tellFate(const char* fate) {
     for (auto& o : fateObservers) o(fate);
   }
+  // A note on the frame just sent (a resend and its try).
+  std::vector<std::function<void(const char* note)>> sentNoteObservers;
+  void noteSent(const char* note) {
+    for (auto& o : sentNoteObservers) o(note);
+  }
   // Counts, for tests and benchmarks.
   uint64_t framesSent = 0, repliesReceived = 0;
 
@@ -109,6 +118,11 @@ class Link {
   void reportLineError();
   void setCursor(bool hourglass);
   void flushStray();
+  int64_t now() const;
+  // A valid reply that is not stale goes to the connection start-up and the routing.
+  void takeReply();
+  void hold();
+  void releaseHeld(uint64_t generation);
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
   }
@@ -117,6 +131,11 @@ class Link {
   LinkUi ui_;
   ReplyParser parser_;
   AnswerTracker answers_;
+  // A doubtful reply held back (answers_.judge), and what was sent when it came.
+  bool held_ = false;
+  uint8_t heldReply_[7] = {};
+  uint64_t heldGeneration_ = 0, heldFramesSent_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;
   std::string stray_;
   std::vector<uint8_t> strayBytes_;

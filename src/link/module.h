@@ -11,6 +11,7 @@
 #include "link/router.h"
 #include "link/session.h"
 #include "link/pages.h"
+#include "link/resend.h"
 
 namespace tk {
 class Form;
@@ -58,6 +59,7 @@ struct ModuleContext {
   tk::Screen& screen;
   tk::Scheduler& scheduler;
   Modules& modules;
+  Resender& resender;
 };
 
 // Creates every topic module of the main window (modules.cpp lists them).

@@ -4,6 +4,7 @@
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/paths.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 
@@ -23,6 +24,7 @@ constexpr uint8_t kLineSettings = 0x89, kLineSettingsRead = 0x11;
 
 Compare::Compare(ModuleContext& ctx)
     : link_(ctx.link),
+      resender_(ctx.resender),
       session_(ctx.session),
       dialogs_(ctx.dialogs),
       tabs_(ctx.form.get<tk::TabControl>("PageControl1")),
@@ -142,6 +144,7 @@ void Compare::pageChanged() {
 
 void Compare::endWith(const std::string& why) {
   running_ = false;
+  resender_.end();
   stopWaiting();
   dialogs_.message(kCaption, why, tk::Buttons::Ok, tk::Icon::Warning);
 }
@@ -157,13 +160,21 @@ void Compare::start(const std::string& path, Plan plan) {
     return;
   }
   running_ = true;
+  Resender::Transfer t;
+  t.what = "The compare";
+  t.where = [](const uint8_t* f) { return "word " + text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])); };
+  t.giveUp = [this](const std::string& message) {
+    running_ = false;
+    dialogs_.message(kCaption, message, tk::Buttons::Ok, tk::Icon::Error);
+  };
+  resender_.begin(std::move(t));
   sendRead();
 }
 
 void Compare::sendRead() {
   const Word& w = plan_.words[next_];
-  link_.send(kMemories[w.memory].readClass, static_cast<uint8_t>(w.address >> 8),
-             static_cast<uint8_t>(w.address & 0xFF), 0, 0, 2);
+  resender_.send(kMemories[w.memory].readClass, static_cast<uint8_t>(w.address >> 8),
+                 static_cast<uint8_t>(w.address & 0xFF), 0, 0, 2);
 }
 
 void Compare::Trans_end_Compare() {
@@ -179,6 +190,8 @@ void Compare::Trans_end_Compare() {
     link_.clearBusy();
     return;
   }
+  // A failed try: the word has gone out again, or the compare has ended with a message.
+  if (!resender_.take()) return;
   Word& w = plan_.words[next_];
   uint8_t r0 = link_.R(0);
   // Only the answer to the read outstanding counts. Anything else (such as the late answer to
@@ -199,6 +212,7 @@ void Compare::Trans_end_Compare() {
     return;
   }
   running_ = false;
+  resender_.end();
   finish();
 }
 

@@ -100,6 +100,7 @@ class Compare : public Module {
   void endWith(const std::string& why);
 
   Link& link_;
+  Resender& resender_;
   Session& session_;
   tk::Dialogs& dialogs_;
   tk::TabControl& tabs_;

@@ -5,6 +5,7 @@
 #include "toolkit/atomic_file.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/value_text.h"
 #include "toolkit/paths.h"
 
 namespace velnor {
@@ -20,7 +21,8 @@ const std::array<Dumps::Kind, 4> Dumps::kKinds = {{
      256, 256, 0x9E},
 }};
 
-Dumps::Dumps(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+Dumps::Dumps(ModuleContext& ctx)
+    : link_(ctx.link), resender_(ctx.resender), session_(ctx.session), dialogs_(ctx.dialogs) {
   words.fill(-1);
   for (size_t i = 0; i < kKinds.size(); ++i) {
     const Kind& k = kKinds[i];
@@ -43,9 +45,9 @@ Dumps::Dumps(ModuleContext& ctx) : link_(ctx.link), session_(ctx.session), dialo
 void Dumps::sendRead(Which w, int address) {
   const Kind& k = kKinds[w];
   if (k.registerRead) {
-    link_.send(k.readClass, static_cast<uint8_t>(address), SendDef->checked() ? 0x01 : 0x00, 0, 0, 2);
+    resender_.send(k.readClass, static_cast<uint8_t>(address), SendDef->checked() ? 0x01 : 0x00, 0, 0, 2);
   } else {
-    link_.send(k.readClass, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0, 0, 2);
+    resender_.send(k.readClass, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0, 0, 2);
   }
 }
 
@@ -66,10 +68,21 @@ void Dumps::startDump(Which w) {
   words.fill(-1);
   bars[w]->setRange(0, k.words);
   bars[w]->setPosition(0);
+  Resender::Transfer t;
+  t.what = std::string(k.caption) + " dump";
+  t.where = [registerRead = k.registerRead](const uint8_t* f) {
+    return "word " + (registerRead ? text::hex2(f[1]) : text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])));
+  };
+  t.giveUp = [this](const std::string& message) {
+    dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
+  };
+  resender_.begin(std::move(t));
   sendRead(w, 0);
 }
 
 void Dumps::dumpReply(Which w) {
+  // A failed try: the word has gone out again, or the dump has ended with a message.
+  if (!resender_.take()) return;
   const Kind& k = kKinds[w];
   int a = k.registerRead ? link_.R(1) : link_.R(1) << 8 | link_.R(2);
   bars[w]->setPosition(a);
@@ -82,6 +95,7 @@ void Dumps::dumpReply(Which w) {
     sendRead(w, a + 1);
     return;
   }
+  resender_.end();
   writeDumpFile(w);
 }
 

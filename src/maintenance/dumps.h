@@ -65,6 +65,7 @@ class Dumps : public Module {
   void writeDumpFile(Which w);
 
   Link& link_;
+  Resender& resender_;
   Session& session_;
   tk::Dialogs& dialogs_;
 };

@@ -36,7 +36,7 @@ constexpr const char* kFileShrank = "The file became shorter while it was being 
 }  // namespace
 
 Uploads::Uploads(ModuleContext& ctx)
-    : modules_(ctx.modules), link_(ctx.link), session_(ctx.session), dialogs_(ctx.dialogs) {
+    : modules_(ctx.modules), link_(ctx.link), resender_(ctx.resender), session_(ctx.session), dialogs_(ctx.dialogs) {
   // "EEP": the button joins the "EEPROM 1" dump, whose bar and file panel it shares.
   auto& eep = tk::groupOn(*ctx.pages.EEPSheet, "EEPGroup1", "EEPROM 1");
   buttons[EEP] = &eep.add<tk::Button>("PtoC0", "PC-->Camera");
@@ -118,7 +118,23 @@ void Uploads::startUpload(Which w) {
   if (!openChecked(*path)) return;
   bars[w]->setRange(0, barPosition(size_));
   bars[w]->setPosition(0);
-  if (make_frec()) link_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
+  sentLine_ = confirmedLine_ = 0;
+  Resender::Transfer t;
+  t.what = "The upload";
+  t.where = [this](const uint8_t*) { return "line " + std::to_string(sentLine_); };
+  t.giveUp = [this](const std::string& message) {
+    closeFile();
+    std::string confirmed = confirmedLine_ ? "The camera confirmed every line up to line " + std::to_string(confirmedLine_) + "."
+                                           : "The camera confirmed no line of the file.";
+    dialogs_.message(kAppTitle, message + " " + confirmed, tk::Buttons::Ok, tk::Icon::Error);
+  };
+  resender_.begin(std::move(t));
+  if (make_frec()) sendLine();
+}
+
+void Uploads::sendLine() {
+  sentLine_ = reader_ ? reader_->lineNumber() : sentLine_ + 1;
+  resender_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
 }
 
 // Opens the file and reads it through once: every line up to the end or to the first empty one
@@ -231,17 +247,25 @@ bool Uploads::make_frec() {
 }
 
 void Uploads::uploadReply(Which w) {
+  // A failed try: the line has gone out again, or the upload has ended with a message.
+  if (!resender_.take()) return;
   if (Link::isErrorReplyByte(link_.R(0))) {
+    resender_.end();
     link_.clearBusy();
     closeFile();  // before the box, whose event loop may let the user start another upload
     dialogs_.message("ERR", " Error ", tk::Buttons::AbortRetryIgnore, tk::Icon::Error);
     return;
   }
+  confirmedLine_ = sentLine_;
   link_.clearBusy();
-  if (!make_frec()) return;
-  link_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
+  if (!make_frec()) {
+    resender_.end();
+    return;
+  }
+  sendLine();
   if (frame[0] == cmdfile::kResetClass) {
     // The camera restarts; its answer, if any, is not waited for.
+    resender_.end();
     link_.clearBusy();
     closeFile();
     bars[w]->setPosition(0);

@@ -68,9 +68,12 @@ class Uploads : public Module {
   bool openChecked(const std::string& path);
   void showBadLine(const std::string& what, const std::string& shown);
   int barPosition(uint64_t bytes) const;
+  void sendLine();
 
   Modules& modules_;
   Link& link_;
+  Resender& resender_;
+  uint64_t sentLine_ = 0, confirmedLine_ = 0;  // file lines: the one sent last, the last one answered
   Session& session_;
   tk::Dialogs& dialogs_;
   std::FILE* file_ = nullptr;

@@ -154,6 +154,9 @@ MenuItemBinding::MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu)
 
 void MenuItemBinding::refreshValue() {
   QSignalBlocker block(action_);
+  const auto& item = static_cast<const tk::MenuItem&>(control_);
+  action_->setCheckable(item.checkable);
+  action_->setChecked(item.checked());
   action_->setText(q(control_.caption()));
   action_->setEnabled(control_.enabled());
   action_->setVisible(control_.visible());

@@ -155,9 +155,10 @@ int main(int argc, char** argv) {
   options.describePort = [&ports](int n) { return ports.describe(n); };
   velnor::App app(*scheduler, *dialogs, screen, options);
 
-  if (trace) {
-    app.onMainWindowCreated = [t = trace.get()](velnor::MainWindow& mw) { t->attach(*mw.link); };
-  }
+  app.onMainWindowCreated = [t = trace.get(), resend = !cl.noResend](velnor::MainWindow& mw) {
+    if (t) t->attach(*mw.link);
+    if (!resend) mw.setResends(false);
+  };
   auto form2Closed = app.form2().onClose;
   app.form2().onClose = [form2Closed] {
     if (form2Closed) form2Closed();

@@ -32,7 +32,7 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   declareWadjPage(*pages.Wadj);
   declareLevelGroups(form);
 
-  link = std::make_unique<Link>(port, LinkUi{StatusBar1, &screen, IDUpDown, nullptr, &dialogs});
+  link = std::make_unique<Link>(port, LinkUi{StatusBar1, &screen, IDUpDown, nullptr, &dialogs, &scheduler});
   router = std::make_unique<Router>(*link, session, *PageControl1, *StatusBar1);
   connection = std::make_unique<Connection>(*link, session, *router, form, *StatusBar1, *pages.TitleSheet,
                                             *pages.MotPara);
@@ -43,7 +43,14 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   monitor = std::make_unique<LineMonitor>([&scheduler] { return scheduler.nowMs(); });
   monitor->attach(*link, *router);
 
-  ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules};
+  resender = std::make_unique<Resender>(*link, form.add<tk::Timer>("ResendTimer", Resender::kFirstMs), scheduler,
+                                        *PageControl1, *StatusBar1);
+  ResendLostWords->setChecked(true);
+  ResendLostWords->onClick = [this] { resender->enabled = ResendLostWords->checked(); };
+  connection->startupResets.push_back([this] { resender->end(); });
+  connection->cancelHooks.push_back([this] { resender->end(); });
+
+  ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules, *resender};
   installModules(ctx);
 }
 
@@ -70,6 +77,8 @@ void MainWindow::declareFrame() {
   lineMonitor.onClick = [this] {
     if (onShowLineMonitor) onShowLineMonitor();
   };
+  ResendLostWords = &option.add<tk::MenuItem>("ResendLostWords", "Resend Lost Words");
+  ResendLostWords->checkable = true;
 
   auto& top = form.add<tk::Panel>("TopBar");
   top.add<tk::Label>("Label15", "Transmit COMM_ID");

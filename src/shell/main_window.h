@@ -7,6 +7,7 @@
 
 #include "link/connection.h"
 #include "link/line_monitor.h"
+#include "link/resend.h"
 #include "link/link.h"
 #include "link/router.h"
 #include "link/session.h"
@@ -50,6 +51,13 @@ class MainWindow {
   Modules modules;
   // Every frame on the line, for the line monitor window (menu "Option" / "Line Monitor").
   std::unique_ptr<LineMonitor> monitor;
+  // Resends of the dumps, uploads and compare (menu "Option" / "Resend Lost Words").
+  std::unique_ptr<Resender> resender;
+  tk::MenuItem* ResendLostWords = nullptr;
+  void setResends(bool on) {
+    ResendLostWords->setChecked(on);
+    resender->enabled = on;
+  }
 
   // Shows the push-switch panel (menu "Option" / "SW").
   std::function<void()> onShowSwitchPanel;

@@ -40,7 +40,8 @@ void NoReplyHint::NoReplyTimerTimer() {
 
 void NoReplyHint::hide() {
   NoReplyTimer->stop();
-  status_.setNote("");
+  // The note may tell something else meanwhile (a transfer's resends).
+  if (status_.note() == kNoReplyHint) status_.setNote("");
 }
 
 }  // namespace velnor

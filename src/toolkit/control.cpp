@@ -108,6 +108,12 @@ MenuItem::MenuItem(std::string name, Control* parent, std::string caption)
   setCaption(caption);
 }
 
+void MenuItem::setChecked(bool c) {
+  if (c == checked_) return;
+  checked_ = c;
+  notify();
+}
+
 RadioGroup::RadioGroup(std::string name, Control* parent, std::string caption, std::vector<std::string> items,
                        int columns, int itemIndex)
     : Control(Kind::RadioGroup, std::move(name), parent),

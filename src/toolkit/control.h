@@ -144,9 +144,18 @@ class MenuItem : public Control {
  public:
   MenuItem(std::string name, Control* parent, std::string caption = {});
   Event onClick;
+  // A checkable item flips its mark when chosen, before its click runs.
+  bool checkable = false;
+  bool checked() const { return checked_; }
+  void setChecked(bool c);
   void userClick() {
+    if (checkable) setChecked(!checked_);
     if (onClick) onClick();
   }
+  std::string valueText() const override { return checkable ? (checked_ ? "1" : "0") : Control::valueText(); }
+
+ private:
+  bool checked_ = false;
 };
 
 class RadioGroup : public Control {

@@ -10,7 +10,8 @@ using velnor::AnswerTracker;
 
 struct Step {
   // 'S' a command sent, 'L' the busy flag released without its answer, 'R' a reply received
-  // (taken unless stale), 'P' a reply received whose bytes were on hand before the last send.
+  // (taken unless stale or held), 'P' a reply received whose bytes were on hand before the last
+  // send, 'H' a reply that must be held, 'W' time passes (bytes[0] seconds).
   char what;
   std::vector<uint8_t> bytes;  // C0..C2 or R0..R2 (the rest is 0)
   const char* stale = nullptr;  // for replies: the reason expected (nullptr: the answer)
@@ -18,17 +19,21 @@ struct Step {
 
 void run(const char* name, const std::vector<Step>& steps) {
   AnswerTracker t;
+  int64_t now = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     uint8_t f[7] = {};
     for (size_t k = 0; k < s.bytes.size(); ++k) f[k] = s.bytes[k];
-    if (s.what == 'S') t.sent(f);
-    if (s.what == 'L') t.released();
-    if (s.what == 'R' || s.what == 'P') {
-      const char* why = t.staleReason(f, s.what == 'P');
-      EXPECT_EQ(why ? std::string(why) : "answer", s.stale ? std::string(s.stale) : "answer")
+    now += 10;
+    if (s.what == 'W') now += 1000 * s.bytes[0];
+    if (s.what == 'S') t.sent(f, now);
+    if (s.what == 'L') t.released(now);
+    if (s.what == 'R' || s.what == 'P' || s.what == 'H') {
+      const velnor::Verdict v = t.judge(f, s.what == 'P', now);
+      EXPECT_EQ(v.stale ? std::string(v.stale) : "answer", s.stale ? std::string(s.stale) : "answer")
           << name << ", step " << i;
-      if (!why) t.taken(f);
+      EXPECT_EQ(v.hold, s.what == 'H') << name << ", step " << i;
+      if (!v.stale && !v.hold) t.taken(f, now);
     }
   }
 }
@@ -64,6 +69,14 @@ TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
   run("a reply on hand before the command was written",
       {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'P', {0xE0}, kArrivedBeforeSent}});
   run("two different replies routed while idle", {{'R', {0x81, 0x00, 0x01}}, {'R', {0x82, 0x00, 0x01}}});
+  run("an error reply that echoes nothing while a given-up command may still answer is held",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'H', {0xE0}}});
+  run("... until the given-up command can no longer answer",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'W', {4}}, {'S', {0x81, 0x00}}, {'R', {0xE0}}});
+  run("a repeated error reply right behind the first is held",
+      {{'S', {0x86, 0x12}}, {'R', {0xE0}}, {'S', {0x81, 0x00}}, {'H', {0xE0}}});
+  run("an error reply keeping the class of the command outstanding is its answer",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0xE1, 0x00}}});
 }
 
 }  // namespace

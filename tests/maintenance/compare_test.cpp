@@ -121,8 +121,9 @@ TEST(Compare, AFileThatCannotBeReadOrHoldsABadLineIsRefusedBeforeAnyRead) {
   }
 }
 
-TEST(Compare, AnErrorReplyIsListedAndALostReplyWaitsForCancel) {
+TEST(Compare, WithResendsOffAnErrorReplyIsListedAndALostReplyWaitsForCancel) {
   FilesRig r;
+  r.rig.mw->setResends(false);
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // the first read is refused
   compareFile(r, "two.dat", line(0x92, 0x000, 0x1000) + line(0x92, 0x001, r.rig.cam.mem.eeprom1[1]));
   EXPECT_EQ(r.rig.take().size(), 2u);

@@ -136,8 +136,9 @@ TEST(Dumps, CancelledDialogOrNoToTheOverwriteQuestionSendsNothing) {
   EXPECT_EQ(testfs::readAll(path).size(), 3084u);
 }
 
-TEST(Dumps, AReplyOfAnotherClassHoldsTheDumpUntilCancel) {
+TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   FilesRig r;
+  r.rig.mw->setResends(false);
   std::string path = r.path("stall.dat");
   r.rig.dialogs.files.push_back(path);
   r.rig.get<tk::Button>("CtoP").userClick();

@@ -149,8 +149,9 @@ TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
   }
 }
 
-TEST(Uploads, AnErrorReplyEndsTheUploadWithTheLinkFree) {
+TEST(Uploads, WithResendsOffAnErrorReplyEndsTheUploadWithTheLinkFree) {
   FilesRig r;
+  r.rig.mw->setResends(false);
   std::string path = r.path("e1.dat");
   testfs::writeAll(path, eeprom1File(0));
   r.rig.dialogs.files.push_back(path);

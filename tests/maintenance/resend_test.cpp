@@ -1,0 +1,199 @@
+// Transfers on a noisy line: a dump, an upload and a compare resend a word whose answer was
+// lost, spoiled, late or an error, complete byte-exact, and never send a frame while another is
+// outstanding; a word that never gets an answer ends the transfer with a message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files_support.h"
+#include "link/line_monitor.h"
+
+using files_rig::FilesRig;
+using files_rig::Frame;
+using files_rig::frame;
+using files_rig::line;
+
+namespace {
+
+struct Strike {
+  size_t word;  // the transfer's command (0 = the first) whose reply the fault strikes
+  camsim::Fault fault;
+  camsim::ErrorForm form = camsim::ErrorForm::ClassKept;
+  bool lost = true;  // the word must go out a second time
+};
+
+// Lost, spoiled, late, repeated and refused answers at chosen words.
+const Strike kStrikes[] = {
+    {3, camsim::Fault::DropReply},
+    {9, camsim::Fault::BadChecksum},
+    {15, camsim::Fault::LateReply},
+    {21, camsim::Fault::Duplicate, camsim::ErrorForm::ClassKept, false},
+    {27, camsim::Fault::ErrorReply, camsim::ErrorForm::BareE0},
+    {33, camsim::Fault::ErrorReply, camsim::ErrorForm::ClassKept},
+    {34, camsim::Fault::DropReply},
+};
+
+// Clicks `button` and lets the transfer run, striking the replies of kStrikes; fails the test
+// if a frame goes out while another is outstanding.
+void runStruck(FilesRig& r, const char* button) {
+  auto& link = r.link();
+  int overlaps = 0;
+  link.observers.push_back([&](const velnor::LineEvent& e) {
+    if (e.kind == velnor::LineKind::Sent && link.answerDue()) ++overlaps;
+  });
+  r.rig.cam.lateMs = 3000;
+  const size_t start = r.rig.cam.commands.size();
+  r.rig.get<tk::Button>(button).userClick();
+  size_t resent = 0;  // each lost word before adds one command
+  for (const Strike& s : kStrikes) {
+    // The answer is made when the command arrives: queue the fault once the one before is in.
+    const size_t before = start + s.word + resent;
+    for (int t = 0; t < 60000 && r.rig.cam.commands.size() < before; ++t) r.rig.clock.advance(1);
+    if (s.lost) ++resent;
+    r.rig.cam.setForms(camsim::AnswerForms{s.form});
+    r.rig.cam.inject(s.fault);
+  }
+  r.rig.settle(60000);
+  r.rig.clock.advance(5000);  // the late answer comes in and is passed over
+  r.rig.settle(5000);
+  EXPECT_EQ(overlaps, 0);
+  link.observers.pop_back();
+}
+
+// How many times each of the transfer's frames went out, in the order first sent.
+std::vector<std::pair<Frame, int>> sendCounts(const std::vector<Frame>& sent) {
+  std::vector<std::pair<Frame, int>> out;
+  for (const Frame& f : sent) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == f; });
+    if (it == out.end()) {
+      out.push_back({f, 1});
+    } else {
+      ++it->second;
+    }
+  }
+  return out;
+}
+
+void expectEachLostWordSentTwice(const std::vector<Frame>& sent) {
+  const auto counts = sendCounts(sent);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const bool lost = std::any_of(std::begin(kStrikes), std::end(kStrikes), [&](const Strike& s) { return s.word == i && s.lost; });
+    EXPECT_EQ(counts[i].second, lost ? 2 : 1) << "word " << i;
+  }
+}
+
+std::string eeprom1Dump(const camsim::Memories& m) {
+  std::string out;
+  for (uint16_t a = 0; a < 0x3FF; ++a) out += line(0x92, a, m.eeprom1[a]);
+  return out + "8F00000000\r\n";
+}
+
+}  // namespace
+
+TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
+  FilesRig r;
+  for (size_t a = 0; a < 1024; ++a) r.rig.cam.mem.eeprom1[a] = static_cast<uint16_t>(0x3000 + a * 7);
+  const std::string path = r.path("noisy.dat");
+  r.rig.dialogs.files.push_back(path);
+  runStruck(r, "CtoP");
+  const auto sent = r.rig.take();
+  EXPECT_EQ(sendCounts(sent).size(), 1024u);
+  expectEachLostWordSentTwice(sent);
+  EXPECT_EQ(testfs::readAll(path), eeprom1Dump(r.rig.cam.mem));
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Resent: 6 words");
+  // The line monitor marks each resend; the late answer is passed over.
+  const std::string monitor = r.rig.mw->monitor->text(-1);
+  EXPECT_NE(monitor.find("(resent, try 2)"), std::string::npos);
+  EXPECT_NE(monitor.find(velnor::kNoLongerAwaited), std::string::npos);
+}
+
+TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
+  FilesRig r;
+  std::string file;
+  for (uint16_t a = 0; a < 0x3FF; ++a) file += line(0x92, a, static_cast<uint16_t>(0x5000 + a));
+  file += "8F00000000\r\n";
+  const std::string path = r.path("up.dat");
+  testfs::writeAll(path, file);
+  r.rig.dialogs.files.push_back(path);
+  runStruck(r, "PtoC0");
+  const auto sent = r.rig.take();
+  expectEachLostWordSentTwice(sent);
+  for (uint16_t a = 0; a < 0x3FF; ++a) ASSERT_EQ(r.rig.cam.mem.eeprom1[a], 0x5000 + a) << a;
+  EXPECT_EQ(sent.back(), frame(0x8F, 0x00));
+  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_FALSE(r.uploads().fileOpen());
+  EXPECT_EQ(r.messages(), std::vector<std::string>{"Verify|Compare the camera with up.dat now?"});
+}
+
+TEST(Resend, ACompareOnANoisyLineFindsNoDifference) {
+  FilesRig r;
+  std::string file;
+  for (uint16_t a = 0; a < 64; ++a) file += line(0x92, a, r.rig.cam.mem.eeprom1[a]);
+  testfs::writeAll(r.path("same.dat"), file);
+  r.rig.dialogs.files.push_back(r.path("same.dat"));
+  runStruck(r, "CompareButton");
+  expectEachLostWordSentTwice(r.rig.take());
+  ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
+  EXPECT_EQ(r.rig.dialogs.lists[0].header.find(": 64 words compared, 0 differ"), std::string("same.dat").size());
+  EXPECT_EQ(r.link().busy, 0);
+}
+
+// A word that never gets an answer: after the last try the transfer ends with a message that
+// names the memory, the word and the reason; the link is idle and no file is written.
+TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
+  {
+    FilesRig r;
+    const std::string path = r.path("never.dat");
+    r.rig.dialogs.files.push_back(path);
+    r.rig.get<tk::Button>("CtoP").userClick();  // word 0 goes out
+    r.runUntilSent(0x11);
+    r.rig.cam.silent = true;
+    r.rig.settle(30000);
+    const auto sent = r.rig.take();
+    ASSERT_EQ(sent.size(), 0x12u + velnor::Resender::kMaxTries);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x90, 0x00, 0x12)), velnor::Resender::kMaxTries);
+    EXPECT_EQ(r.messages(), (std::vector<std::string>{
+                                "VELNOR|EEPROM 1 dump stopped at word 0012: no answer after 5 tries. No file was written."}));
+    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_NE(r.rig.mw->monitor->text(-1).find("(resent, try 5)"), std::string::npos);
+  }
+  {
+    FilesRig r;
+    const std::string path = r.path("refused.dat");
+    testfs::writeAll(path, line(0x92, 0, 1) + line(0x92, 1, 2) + line(0x92, 2, 3) + "8F00000000\r\n");
+    r.rig.dialogs.files.push_back(path);
+    r.rig.get<tk::Button>("PtoC0").userClick();  // line 1 goes out
+    r.runUntilSent(1);                              // line 2 too: line 3 is refused
+    for (int i = 0; i < velnor::Resender::kMaxTries; ++i) r.rig.cam.inject(camsim::Fault::ErrorReply);
+    r.rig.settle(30000);
+    EXPECT_EQ(r.messages(), (std::vector<std::string>{"VELNOR|The upload stopped at line 3: an error answer after 5 "
+                                                      "tries. The camera confirmed every line up to line 2."}));
+    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_FALSE(r.uploads().fileOpen());
+    EXPECT_EQ(std::count(r.rig.cam.commands.begin(), r.rig.cam.commands.end(), frame(0x8F, 0x00)), 0);
+  }
+}
+
+// The resend time follows the answer times measured: never below the floor, and a slow line
+// gets a longer one.
+TEST(Resend, TheResendTimeFollowsTheMeasuredAnswerTimes) {
+  auto timeAfterDump = [](int baud) {
+    FilesRig r;
+    r.rig.port.setBaudRate(baud);
+    r.rig.cam.setLine(baud, 1);
+    const std::string path = r.path("t.dat");
+    r.rig.dialogs.files.push_back(path);
+    r.click("CDSPtoP");
+    return r.rig.mw->resender->resendTimeMs();
+  };
+  const int fast = timeAfterDump(38400), slow = timeAfterDump(9600);
+  EXPECT_GE(fast, velnor::Resender::kFloorMs);
+  EXPECT_LT(fast, velnor::Resender::kFirstMs);
+  EXPECT_LE(slow, velnor::Resender::kCeilingMs);
+  EXPECT_GE(slow, fast);
+}
