@@ -84,6 +84,7 @@ void Connection::Trans_Create(int portIndex) {
   form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
   s_.firstContact = 1;
   s_.probeIndex = 0;
+  link_.rearmLineErrorReport();
   link_.resetParser();
   link_.busy = 0;
   link_.answerDue = false;
@@ -181,6 +182,7 @@ void Connection::BaudTimer1Timer() {
 void Connection::CancelPushClick() {
   if (link_.busy == 1) link_.clearBusy();
   for (auto& hook : cancelHooks) hook();
+  link_.rearmLineErrorReport();
   s_.probeIndex = 0;
   PONTimer1->start();
 }
