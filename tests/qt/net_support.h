@@ -62,7 +62,9 @@ class Ser2net {
       std::ofstream out(config, std::ios::trunc);
       out << "connection: &camera\n"
           << "  accepter: " << accepter << "\n"
-          << "  connector: " << connector << "\n";
+          << "  connector: " << connector << "\n"
+          << "  options:\n"
+          << "    chardelay: false\n";
     }
     std::string log = dir_ + "/ser2net.log", pidFile = dir_ + "/ser2net.pid";
     pid_ = ::fork();
