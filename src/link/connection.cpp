@@ -84,7 +84,6 @@ void Connection::Trans_Create(int portIndex) {
   form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
   s_.firstContact = 1;
   s_.probeIndex = 0;
-  link_.rearmLineErrorReport();
   link_.resetParser();
   link_.busy = 0;
   link_.answerDue = false;
@@ -106,6 +105,7 @@ void Connection::PONTimer1Timer() {
   status_.setPanel(0, rate.tryText);
   int stopFlag = T_stop_bit->itemIndex() == 1 ? 1 : 0;
   Label183->setCaption(stopFlag ? "2bit" : "1bit");
+  if (s_.probeIndex == 1) link_.rearmLineErrorReport();
   // A port that cannot be opened has been reported; this tick sends nothing.
   if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
   link_.resetParser();
@@ -182,7 +182,6 @@ void Connection::BaudTimer1Timer() {
 void Connection::CancelPushClick() {
   if (link_.busy == 1) link_.clearBusy();
   for (auto& hook : cancelHooks) hook();
-  link_.rearmLineErrorReport();
   s_.probeIndex = 0;
   PONTimer1->start();
 }
