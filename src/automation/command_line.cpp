@@ -3,6 +3,8 @@
 #include <charconv>
 #include <set>
 
+#include "link/net_address.h"
+
 namespace velnor::automation {
 namespace {
 
@@ -20,7 +22,13 @@ std::string setPort(CommandLine& c, const std::string& v) {
     return "--port needs N=DEVICE with N from 1 to 4, not \"" + v + "\"";
   }
   if (c.ports.count(n)) return "--port " + std::to_string(n) + " is given twice";
-  c.ports[n] = v.substr(eq + 1);
+  std::string device = v.substr(eq + 1);
+  // A serial device server's address is checked now, before anything connects.
+  if (looksLikeNetAddress(device)) {
+    auto parsed = parseNetAddress(device);
+    if (!parsed.address) return "--port " + std::to_string(n) + ": " + parsed.error;
+  }
+  c.ports[n] = device;
   return {};
 }
 
@@ -135,7 +143,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText() {
   return "usage: velnor [options]\n"
-         "  --port N=DEVICE     ComN (N = 1..4) opens DEVICE; repeatable\n"
+         "  --port N=DEVICE     ComN (N = 1..4) opens DEVICE, or a serial device server at\n"
+         "                      rfc2217://HOST:PORT or tcp://HOST:PORT; repeatable\n"
          "  --simulate          every ComN not mapped by --port talks to the built-in simulated camera\n"
          "  --sim-baud RATE     the simulated camera's line rate: 9600, 19200 or 38400 (default 38400)\n"
          "  --sim-stop BITS     the simulated camera's stop bits: 1 or 2 (default 1)\n"

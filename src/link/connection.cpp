@@ -105,6 +105,7 @@ void Connection::PONTimer1Timer() {
   status_.setPanel(0, rate.tryText);
   int stopFlag = T_stop_bit->itemIndex() == 1 ? 1 : 0;
   Label183->setCaption(stopFlag ? "2bit" : "1bit");
+  if (s_.probeIndex == 1) link_.rearmLineErrorReport();
   // A port that cannot be opened has been reported; this tick sends nothing.
   if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
   link_.resetParser();

@@ -199,7 +199,6 @@ bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
     }
     return false;
   }
-  lineErrorReported_ = false;
   parser_.reset();
   return true;
 }

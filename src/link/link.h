@@ -89,6 +89,9 @@ class Link {
   // serial port's message box. Returns false when the port could not be opened.
   bool CnctDataLink(int port, int baud, int stopFlag);
   void closePort();
+  // The probe's first tick: the next line failure is reported. Until then one report covers
+  // them all, so a network port that fails to connect on every probe tick tells the user once.
+  void rearmLineErrorReport() { lineErrorReported_ = false; }
   void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
   SerialPort& port() { return port_; }
 

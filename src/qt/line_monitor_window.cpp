@@ -132,7 +132,7 @@ class LineMonitorTable : public QAbstractTableModel {
 
 LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
     : QWidget(parent, Qt::Window), mw_(mw), model_(std::make_unique<LineMonitorTable>(*mw.monitor)) {
-  setWindowTitle(QStringLiteral("Line Monitor"));
+  setWindowTitle(QStringLiteral("Line Monitor - ") + q(mw.link->port().deviceName()));  // names the link
   resize(760, 420);
 
   pause_ = new QCheckBox(QStringLiteral("Pause"), this);

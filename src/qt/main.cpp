@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -20,6 +21,8 @@
 #include "camsim/camera.h"
 #include "camsim/faithful.h"
 #include "camsim/loopback_port.h"
+#include "link/net_address.h"
+#include "qt/net_serial_port.h"
 #include "qt/port_map.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_pump.h"
@@ -49,13 +52,23 @@ class Ports {
   }
 
   std::unique_ptr<velnor::SerialPort> open(int n) {
-    if (!simulated(n)) return std::make_unique<velnor::qt::QtSerialPort>(velnor::qt::comDevice(n, devices_, cl_.ports));
+    if (!simulated(n)) return openDevice(velnor::qt::comDevice(n, devices_, cl_.ports));
     auto& cam = cameras_[n];
     if (!cam) {
       cam = std::make_unique<camsim::Camera>(cl_.simBaud, cl_.simStop);
       camsim::installFaithfulHandlers(*cam);
     }
     return std::make_unique<camsim::LoopbackPort>(*cam, scheduler_);
+  }
+
+  // A device path, or a serial device server's address (checked before it gets here).
+  static std::unique_ptr<velnor::SerialPort> openDevice(const std::string& device) {
+    if (velnor::looksLikeNetAddress(device)) {
+      if (auto parsed = velnor::parseNetAddress(device); parsed.address) {
+        return std::make_unique<velnor::qt::NetSerialPort>(*parsed.address);
+      }
+    }
+    return std::make_unique<velnor::qt::QtSerialPort>(device);
   }
 
  private:
@@ -153,6 +166,16 @@ int main(int argc, char** argv) {
   options.level = cl.level;
   options.openPort = [&ports](int n) { return ports.open(n); };
   options.describePort = [&ports](int n) { return ports.describe(n); };
+  options.openAddress = [](const std::string& address) { return Ports::openDevice(address); };
+  // The recent network addresses live in the user's settings file (~/.config/velnor/velnor.conf).
+  QSettings settings("velnor", "velnor");
+  for (const QString& a : settings.value("network/recent").toStringList()) options.recentAddresses.push_back(a.toStdString());
+  options.saveRecentAddresses = [&settings](const std::vector<std::string>& recent) {
+    QStringList list;
+    for (const std::string& a : recent) list << QString::fromStdString(a);
+    settings.setValue("network/recent", list);
+    settings.sync();
+  };
   velnor::App app(*scheduler, *dialogs, screen, options);
 
   app.onMainWindowCreated = [t = trace.get(), resend = !cl.noResend](velnor::MainWindow& mw) {

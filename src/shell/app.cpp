@@ -1,5 +1,9 @@
 #include "shell/app.h"
 
+#include <algorithm>
+
+#include "link/net_address.h"
+
 namespace velnor {
 
 App::App(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Screen& screen, AppOptions options)
@@ -23,6 +27,17 @@ void App::declareForm2() {
   auto& g = form2_.add<tk::GroupBox>("ggggg");
   comPort_ = &g.add<tk::RadioGroup>("Com_Port", "Com Port", std::vector<std::string>{"Com1", "Com2", "Com3", "Com4"}, 1, 0);
   comPort_->onClick = [this] { showPortDevice(); };
+  // Beside Com1..Com4: a camera behind a serial device server, by address.
+  auto& net = g.add<tk::GroupBox>("NetGroup", "Network (rfc2217://HOST:PORT or tcp://HOST:PORT)");
+  netAddress_ = &net.add<tk::Edit>("NetAddress");
+  netAddress_->onChange = [this] { showPortDevice(); };
+  netRecent_ = &net.add<tk::ComboBox>("NetRecent", options_.recentAddresses);
+  netRecent_->layout.newRow = false;
+  netRecent_->onChange = [this] {
+    int i = netRecent_->itemIndex();
+    if (i >= 0 && static_cast<size_t>(i) < netRecent_->items().size()) netAddress_->setText(netRecent_->items()[i]);
+  };
+  netMessage_ = &net.add<tk::Label>("NetMessage");
   portDevice_ = &g.add<tk::Label>("PortDevice");
   auto& go = g.add<tk::Button>("Com_Port_Go", "GO");
   go.onClick = [this] { Com_Port_GoClick(); };
@@ -30,10 +45,39 @@ void App::declareForm2() {
   showPortDevice();
 }
 
+bool App::fieldAddress(std::string& address) {
+  std::string text = netAddress_->text();
+  auto first = text.find_first_not_of(" \t");
+  auto last = text.find_last_not_of(" \t");
+  address = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  if (address.empty()) {
+    netMessage_->setCaption("");
+    return true;
+  }
+  auto parsed = parseNetAddress(address);
+  netMessage_->setCaption(parsed.address ? std::string() : parsed.error);
+  return parsed.address.has_value();
+}
+
 void App::showPortDevice() {
   int n = comPort_->itemIndex() + 1;
-  std::string dev = options_.describePort ? options_.describePort(n) : std::string();
+  std::string address;
+  bool valid = fieldAddress(address);
+  std::string dev = valid && !address.empty()  ? address
+                    : options_.describePort ? options_.describePort(n)
+                                            : std::string();
   portDevice_->setCaption(dev.empty() ? std::string() : "Com" + std::to_string(n) + " = " + dev);
+}
+
+void App::rememberAddress(const std::string& address) {
+  constexpr size_t kKept = 8;
+  std::vector<std::string> recent = netRecent_->items();
+  recent.erase(std::remove(recent.begin(), recent.end(), address), recent.end());
+  recent.insert(recent.begin(), address);
+  if (recent.size() > kKept) recent.resize(kKept);
+  netRecent_->setItems(recent);
+  netRecent_->setItemIndex(0);
+  if (options_.saveRecentAddresses) options_.saveRecentAddresses(recent);
 }
 
 void App::declareForm3() {
@@ -61,13 +105,26 @@ void App::Com_Port_GoClick() {
     main_->form.raise();
     return;
   }
+  // A malformed address is refused here, before anything connects; the reason stays under the
+  // field.
+  std::string address;
+  if (!fieldAddress(address)) return;
+  if (!address.empty() && !options_.openAddress) {
+    netMessage_->setCaption("network addresses cannot be opened here");
+    return;
+  }
   if (main_) {
     if (onMainWindowDestroying) onMainWindowDestroying(*main_);
     main_.reset();
   }
   port_.reset();
   int index = comPort_->itemIndex() < 0 ? 0 : comPort_->itemIndex();
-  port_ = options_.openPort(index + 1);
+  if (address.empty()) {
+    port_ = options_.openPort(index + 1);
+  } else {
+    port_ = options_.openAddress(address);
+    rememberAddress(address);
+  }
   main_ = std::make_unique<MainWindow>(scheduler_, dialogs_, screen_, *port_, options_.level);
   main_->onShowSwitchPanel = [this] { form3_.show(); };
   main_->FormCreate(index);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/serial_port.h"
 #include "shell/levels.h"
@@ -24,6 +25,12 @@ struct AppOptions {
   // The serial port behind ComN (1..4), and the device name shown for it in the chooser.
   std::function<std::unique_ptr<SerialPort>(int portNumber)> openPort;
   std::function<std::string(int portNumber)> describePort;
+  // The chooser's network field: an address written there is what "GO" opens for the chosen
+  // ComN (openAddress), instead of ComN's device. The recent addresses, most recent first,
+  // come from the user's settings and go back there through saveRecentAddresses.
+  std::function<std::unique_ptr<SerialPort>(const std::string& address)> openAddress;
+  std::vector<std::string> recentAddresses;
+  std::function<void(const std::vector<std::string>&)> saveRecentAddresses;
 };
 
 class App {
@@ -49,6 +56,10 @@ class App {
   void declareForm2();
   void declareForm3();
   void showPortDevice();
+  // The address in the network field, "" when the field is blank; false (with the reason shown
+  // under the field) when the text is no address.
+  bool fieldAddress(std::string& address);
+  void rememberAddress(const std::string& address);
 
   tk::Scheduler& scheduler_;
   tk::Dialogs& dialogs_;
@@ -58,6 +69,9 @@ class App {
   tk::Form form3_;
   tk::RadioGroup* comPort_ = nullptr;
   tk::Label* portDevice_ = nullptr;
+  tk::Edit* netAddress_ = nullptr;
+  tk::ComboBox* netRecent_ = nullptr;
+  tk::Label* netMessage_ = nullptr;
   std::unique_ptr<SerialPort> port_;
   std::unique_ptr<MainWindow> main_;
 };

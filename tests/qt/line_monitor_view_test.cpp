@@ -40,7 +40,7 @@ TEST(LineMonitorView, MenuOpensTheMonitorWithPauseFilterAndCopy) {
   velnor::qt::LineMonitorWindow* w = r.view->lineMonitor();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->windowTitle(), QStringLiteral("Line Monitor"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Line Monitor - simulated camera"));
   r.page("Col");
   w->refresh();
   const velnor::LineMonitor& m = *r.mw().monitor;

@@ -1,0 +1,162 @@
+// The EEPROM 1 dump through a serial device server on loopback against the same dump on the
+// pseudo-terminal directly, in one run: the simulated camera with the line's own time at
+// 38,400 baud, ser2net (RFC 2217 accepter on 127.0.0.1) in front of its terminal. Prints both
+// times, their ratio and the resident memory before and after each dump.
+//
+//   velnor_bench_net [--chardelay]     (needs ser2net on the PATH)
+//
+// --chardelay keeps ser2net's default small wait after the camera's bytes (to fill network
+// packets); without it the configuration turns that wait off, as the README recommends.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "camsim/faithful.h"
+#include "camsim/pty_server.h"
+#include "link/net_address.h"
+#include "qt/net_serial_port.h"
+#include "qt/qt_pump.h"
+#include "qt/qt_scheduler.h"
+#include "qt/qt_serial_port.h"
+#include "shell/main_window.h"
+#include "toolkit/control.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWords = 1024;
+constexpr int kPort = 47917;
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "velnor_bench_net: %s\n", why.c_str());
+  std::exit(1);
+}
+
+long residentKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      in >> kib;
+      return kib;
+    }
+    in.ignore(1 << 16, '\n');
+  }
+  return -1;
+}
+
+class BenchDialogs : public tk::Dialogs {
+ public:
+  std::string file;
+  tk::Answer message(const std::string& caption, const std::string& text, tk::Buttons, tk::Icon,
+                     const std::string& detail) override {
+    die("a message box came up: " + caption + ": " + text + " " + detail);
+  }
+  std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return file; }
+  std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return file; }
+};
+
+struct Result {
+  double seconds;
+  long rssBefore, rssAfter;
+};
+
+Result dump(velnor::SerialPort& port, const std::string& file) {
+  velnor::qt::QtScheduler scheduler;
+  velnor::qt::QtPump pump(scheduler, 1);
+  BenchDialogs dialogs;
+  dialogs.file = file;
+  tk::Screen screen;
+  velnor::MainWindow mw(scheduler, dialogs, screen, port, velnor::Level::Debug);
+  mw.FormCreate(0);
+  mw.form.show();
+  auto running = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
+  if (!pump.waitFor(20000, [&] {
+        return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0 &&
+               mw.link->repliesReceived >= 2;
+      })) {
+    die("the tool did not connect through " + port.deviceName());
+  }
+  mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
+  pump.waitFor(5000, [&] { return mw.link->busy == 0; });
+  std::filesystem::remove(file);
+  auto& bar = mw.form.get<tk::ProgressBar>("CtoPBar");
+  long before = residentKiB();
+  auto t0 = Clock::now();
+  mw.form.get<tk::Button>("CtoP").userClick();
+  if (!pump.waitFor(600000, [&] { return mw.link->busy == 0 && bar.position() == kWords - 1; })) die("the dump did not finish");
+  double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
+  return {s, before, residentKiB()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool chardelay = argc > 1 && std::string(argv[1]) == "--chardelay";
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  QCoreApplication app(argc, argv);
+  camsim::Camera camera(38400, 1);
+  camsim::installFaithfulHandlers(camera);
+  for (size_t a = 0; a < camera.mem.eeprom1.size(); ++a) camera.mem.eeprom1[a] = static_cast<uint16_t>(a * 41 + 7);
+  camsim::PtyServer server(camera);
+  server.wireTime = true;
+  std::string err;
+  if (!server.open(&err)) die(err);
+  server.start();
+
+  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-net").string();
+  std::filesystem::create_directories(dir);
+  std::string config = dir + "/ser2net.yaml";
+  {
+    std::ofstream out(config, std::ios::trunc);
+    out << "connection: &camera\n  accepter: telnet(rfc2217),tcp,127.0.0.1," << kPort
+        << "\n  connector: serialdev," << server.slavePath() << ",38400n81,local\n"
+        << (chardelay ? "" : "  options:\n    chardelay: false\n");
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen((dir + "/ser2net.log").c_str(), "w", stderr);
+    std::freopen((dir + "/ser2net.log").c_str(), "a", stdout);
+    execlp("ser2net", "ser2net", "-n", "-c", config.c_str(), "-P", (dir + "/ser2net.pid").c_str(), nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // ser2net binds its port
+
+  Result direct, net;
+  {
+    velnor::qt::QtSerialPort port(server.slavePath());
+    direct = dump(port, dir + "/direct.dat");
+  }
+  {
+    auto address = velnor::parseNetAddress("rfc2217://127.0.0.1:" + std::to_string(kPort));
+    velnor::qt::NetSerialPort port(*address.address);
+    net = dump(port, dir + "/net.dat");
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  server.stop();
+  if (std::ifstream(dir + "/direct.dat").rdbuf() == nullptr) die("no file");
+  std::printf("EEPROM 1 dump, 1,024 words, camera at 38,400 baud with wire time\n");
+  std::printf("  pseudo-terminal directly   %6.3f s   RSS %ld -> %ld KiB\n", direct.seconds, direct.rssBefore, direct.rssAfter);
+  std::printf("  ser2net on loopback        %6.3f s   RSS %ld -> %ld KiB\n", net.seconds, net.rssBefore, net.rssAfter);
+  std::printf("  network / direct           %.3f (goal <= 1.10: %s)\n", net.seconds / direct.seconds,
+              net.seconds / direct.seconds <= 1.10 ? "met" : "not met");
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The serial port of a camera behind a serial device server: a TCP connection to the address
+// the user gave (never a listening socket), speaking RFC 2217 or passing raw bytes.
+//
+// open() starts the connection and returns at once; data and line settings given while it is
+// being made go out as soon as it stands. A failure to connect (a name that does not resolve,
+// a refusal, no answer within the bound) and the server closing the connection later are line
+// errors: the connection is dropped and onLineError raised once. open() then connects anew.
+#pragma once
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "link/com_port_protocol.h"
+#include "link/net_address.h"
+#include "link/serial_port.h"
+
+namespace velnor::qt {
+
+class NetSerialPort : public velnor::SerialPort {
+ public:
+  // The bound on making the connection, name resolution included.
+  static constexpr int kConnectTimeoutMs = 5000;
+
+  explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs);
+  ~NetSerialPort() override;
+
+  void setPortNumber(int n) override { portNumber_ = n; }
+  void setBaudRate(int baud) override;
+  void setStopBits(int bits) override;
+  bool open() override;
+  void close() override;
+  bool isOpen() const override { return state_ != State::Closed; }
+  bool write(const uint8_t* data, size_t n) override;
+  size_t read(uint8_t* data, size_t max) override;
+  size_t bytesAvailable() const override;
+  // The QAbstractSocket::SocketError of the last failure (0 = none).
+  int errorCode() const override { return errorCode_; }
+  std::string errorString() const override { return errorString_; }
+  std::string deviceName() const override { return address_.text; }
+
+  bool connected() const { return state_ == State::Connected; }
+  const velnor::ComPortProtocol* protocol() const { return protocol_.get(); }
+
+ private:
+  enum class State { Closed, Connecting, Connected };
+  void onConnected();
+  void onReadyRead();
+  void fail(int code, const std::string& why);
+  void deliver();
+  void toNetwork(const uint8_t* data, size_t n);
+
+  velnor::NetAddress address_;
+  int connectTimeoutMs_;
+  QTcpSocket socket_;
+  QTimer connectTimer_;
+  std::unique_ptr<velnor::ComPortProtocol> protocol_;
+  State state_ = State::Closed;
+  int portNumber_ = 1, baud_ = 38400, stopBits_ = 1;
+  int errorCode_ = 0;
+  std::string errorString_;
+  bool lineErrorRaised_ = false;
+  bool redeliverPending_ = false;
+};
+
+}  // namespace velnor::qt

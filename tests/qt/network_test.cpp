@@ -1,0 +1,334 @@
+// Cameras behind a serial device server: the tool connects to ser2net on 127.0.0.1, which
+// serves the simulated camera's pseudo-terminal. Through rfc2217:// the probe, page chains,
+// dumps and uploads run as on a local line; the server going away tells the user once, keeps
+// no partial file, and "Cancel" reconnects once it is back. Through tcp:// the server's own line
+// settings hold. A connection that cannot be made is reported once with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "camsim/faithful.h"
+#include "camsim/pty_server.h"
+#include "line_support.h"
+#include "link/link.h"
+#include "link/net_address.h"
+#include "net_support.h"
+#include "qt/net_serial_port.h"
+#include "qt/qt_pump.h"
+#include "qt/qt_scheduler.h"
+#include "shell/main_window.h"
+#include "support/rig.h"
+#include "support/small_disk.h"
+#include "toolkit/control.h"
+
+namespace {
+
+std::string commandLine(uint8_t c0, int address, int word) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02X%04X%04X\r\n", c0, address, word);
+  return b;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+velnor::NetAddress address(const std::string& text) {
+  auto p = velnor::parseNetAddress(text);
+  EXPECT_TRUE(p.address) << p.error;
+  return p.address.value_or(velnor::NetAddress{});
+}
+
+// EEPROM 1 words that put 0xFF (the telnet escape) and CR/NUL pairs into the frames both ways.
+uint16_t wordAt(int a) {
+  switch (a % 5) {
+    case 0: return 0xFFFF;
+    case 1: return static_cast<uint16_t>(0xFF00 | (a & 0xFF));
+    case 2: return 0x0D00;
+    case 3: return static_cast<uint16_t>(0x0DFF - a);
+    default: return static_cast<uint16_t>(a * 37);
+  }
+}
+
+struct NetRig {
+  std::string dir = testfs::makeTempDir("net");
+  camsim::Camera cam{19200, 2};
+  camsim::PtyServer line{cam};
+  net_rig::Ser2net server{dir};
+  int tcpPort = net_rig::freePort();
+  velnor::qt::QtScheduler scheduler;
+  velnor::qt::QtPump pump{scheduler};
+  testing_rig::RecordingDialogs dialogs;
+  tk::Screen screen;
+  std::unique_ptr<velnor::qt::NetSerialPort> port;
+  std::unique_ptr<velnor::MainWindow> mw;
+  int lineErrors = 0;
+  // Kills the server as the Nth frame of an action goes on the line (0: never).
+  int killAtFrame = 0;
+  int framesSinceArm = 0;
+
+  NetRig() {
+    std::filesystem::create_directory(dir + "/files");
+    camsim::installFaithfulHandlers(cam);
+  }
+  ~NetRig() {
+    mw.reset();
+    port.reset();
+    server.kill();
+    line.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string files() const { return dir + "/files"; }
+  std::string url(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(tcpPort); }
+
+  bool startLine(std::string* err) {
+    if (!line.open(err)) return false;
+    line.start();
+    return true;
+  }
+  // The RFC 2217 accepter leaves the line at a rate the camera does not use: only the tool's
+  // own settings, sent over the network, can find it.
+  bool startRfc2217(std::string* err) {
+    return server.start(tcpPort, "telnet(rfc2217),tcp,127.0.0.1," + std::to_string(tcpPort),
+                        "serialdev," + line.slavePath() + ",9600n81,local", err);
+  }
+  bool startRaw(std::string* err) {
+    return server.start(tcpPort, "tcp,127.0.0.1," + std::to_string(tcpPort),
+                        "serialdev," + line.slavePath() + ",19200n82,local", err);
+  }
+
+  void openWindow(const std::string& url, int connectTimeoutMs = velnor::qt::NetSerialPort::kConnectTimeoutMs) {
+    port = std::make_unique<velnor::qt::NetSerialPort>(address(url), connectTimeoutMs);
+    mw = std::make_unique<velnor::MainWindow>(scheduler, dialogs, screen, *port, velnor::Level::Debug);
+    auto inner = port->onLineError;
+    port->onLineError = [this, inner] {
+      ++lineErrors;
+      if (inner) inner();
+    };
+    mw->link->trace = [this](const char* d, const std::string&) {
+      if (std::string(d) != "TX" || killAtFrame == 0) return;
+      if (++framesSinceArm == killAtFrame) {
+        killAtFrame = 0;
+        server.kill();
+      }
+    };
+    mw->FormCreate(0);
+    mw->form.show();
+  }
+  bool timerRunning(const char* name) { return mw->form.get<tk::Timer>(name).running(); }
+  bool settled() { return !timerRunning("PONTimer1") && !timerRunning("PONTimer2") && !timerRunning("BaudTimer1"); }
+  bool waitConnected(int ms) {
+    uint64_t before = mw->link->repliesReceived;
+    return pump.waitFor(ms, [&] { return mw->link->repliesReceived >= before + 2 && settled(); });
+  }
+  bool waitIdle(int ms) {
+    return pump.waitFor(ms, [&] { return mw->link->busy == 0 && settled(); });
+  }
+  void page(const std::string& caption) { mw->PageControl1->userSelect(mw->PageControl1->indexOfCaption(caption)); }
+  template <class T>
+  T& get(const std::string& name) {
+    return mw->form.get<T>(name);
+  }
+  std::string said() const {
+    std::string s;
+    for (const auto& d : dialogs.shown) s += d.text + " / " + d.detail + "\n";
+    return s;
+  }
+};
+
+std::string uploadSource() {
+  std::string s;
+  for (int a = 0; a < 1023; ++a) s += commandLine(0x92, a, wordAt(a));
+  return s + "8F00000000\r\n";
+}
+
+TEST(Network, Rfc2217FindsTheCameraAndRunsPagesDumpsAndUploadsByteExact) {
+  NetRig r;
+  std::string err;
+  ASSERT_TRUE(r.startLine(&err)) << err;
+  ASSERT_TRUE(r.startRfc2217(&err)) << err;
+  r.openWindow(r.url("rfc2217"));
+  ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+  // Found at 19,200 baud; the camera's 2 stop bits adopted and sent to the server.
+  EXPECT_EQ(r.mw->connection->T_baud_rate->itemIndex(), 1);
+  EXPECT_EQ(r.mw->connection->T_stop_bit->itemIndex(), 1);
+  ASSERT_TRUE(r.pump.waitFor(5000, [&] { return r.port->protocol()->serverStopBits() == 2; }));
+  EXPECT_EQ(r.port->protocol()->serverBaudRate(), 19200);
+
+  // A page chain.
+  uint64_t before = r.mw->link->repliesReceived;
+  r.page("ALC");
+  ASSERT_TRUE(r.waitIdle(15000));
+  EXPECT_GT(r.mw->link->repliesReceived, before + 3);
+
+  // An upload of EEPROM 1, then a dump of it: every word crosses the network both ways.
+  r.page("EEP");
+  ASSERT_TRUE(r.waitIdle(15000));
+  std::string source = r.files() + "/upload.dat";
+  testfs::writeAll(source, uploadSource());
+  r.dialogs.files.push_back(source);
+  r.get<tk::Button>("PtoC0").userClick();
+  ASSERT_TRUE(r.waitIdle(120000));
+  std::array<uint16_t, 1024> eeprom{};
+  r.line.withCamera([&](camsim::Camera& c) { eeprom = c.mem.eeprom1; });
+  for (int a = 0; a < 1023; ++a) ASSERT_EQ(eeprom[static_cast<size_t>(a)], wordAt(a)) << "address " << a;
+
+  std::string dump = r.files() + "/dump.dat";
+  r.dialogs.files.push_back(dump);
+  r.get<tk::Button>("CtoP").userClick();
+  ASSERT_TRUE(r.waitIdle(120000));
+  EXPECT_EQ(testfs::readAll(dump), uploadSource());
+  for (const auto& d : r.dialogs.shown) EXPECT_EQ(d.text.find("エラー"), std::string::npos) << r.said();
+  EXPECT_EQ(r.lineErrors, 0);
+}
+
+TEST(Network, TheServerGoingAwayFailsOnceKeepsNoPartialFileAndCancelReconnects) {
+  NetRig r;
+  std::string err;
+  ASSERT_TRUE(r.startLine(&err)) << err;
+  ASSERT_TRUE(r.startRfc2217(&err)) << err;
+  r.openWindow(r.url("rfc2217"));
+  ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+  std::string source = r.files() + "/upload.dat";
+  const std::string sourceBytes = uploadSource();
+  testfs::writeAll(source, sourceBytes);
+
+  struct Activity {
+    const char* name;
+    const char* page;
+    std::function<void(NetRig&)> begin;
+  };
+  const Activity activities[] = {
+      {"page chain", "EASY", [](NetRig& r) { r.page("ALC"); }},
+      {"dump", "EEP",
+       [](NetRig& r) {
+         r.dialogs.files.push_back(r.files() + "/dump.dat");
+         r.get<tk::Button>("CtoP").userClick();
+       }},
+      {"upload", "EEP",
+       [&](NetRig& r) {
+         r.dialogs.files.push_back(source);
+         r.get<tk::Button>("PtoC0").userClick();
+       }},
+  };
+  for (const Activity& a : activities) {
+    SCOPED_TRACE(a.name);
+    r.page(a.page);
+    ASSERT_TRUE(r.waitIdle(15000));
+    r.dialogs.shown.clear();
+    r.lineErrors = 0;
+    r.framesSinceArm = 0;
+    r.killAtFrame = 3;
+    a.begin(r);
+    ASSERT_TRUE(r.pump.waitFor(15000, [&] { return !r.server.running(); })) << "never reached its third frame";
+    ASSERT_TRUE(r.pump.waitFor(10000, [&] { return !r.dialogs.shown.empty(); }));
+
+    // The event loop with the server gone: nothing spins, nothing more is said.
+    double cpu0 = line_rig::processCpuSeconds();
+    r.pump.waitFor(2000, [] { return false; });
+    EXPECT_LT(line_rig::processCpuSeconds() - cpu0, 0.5) << "CPU seconds over 2 s with the server gone";
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].caption, "VELNOR");
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].detail, r.url("rfc2217") + ": the server closed the connection");
+    EXPECT_EQ(r.lineErrors, 1);
+    EXPECT_FALSE(r.port->isOpen());
+    // Neither a partial dump nor a temporary file; the upload's source untouched.
+    EXPECT_EQ(filesIn(r.files()), std::vector<std::string>{"upload.dat"});
+    EXPECT_EQ(testfs::readAll(source), sourceBytes);
+
+    // The server is back: "Cancel" connects again, finds the camera and reads the page.
+    ASSERT_TRUE(r.startRfc2217(&err)) << err;
+    r.get<tk::Button>("CancelPush").userClick();
+    EXPECT_TRUE(r.waitConnected(15000)) << r.said();
+    EXPECT_TRUE(r.port->connected());
+    EXPECT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+  }
+}
+
+TEST(Network, RawTcpConnectsAtTheServersOwnLineSettingsAndReadsThePage) {
+  NetRig r;
+  std::string err;
+  ASSERT_TRUE(r.startLine(&err)) << err;
+  ASSERT_TRUE(r.startRaw(&err)) << err;
+  std::vector<std::string> wire;
+  r.openWindow(r.url("tcp"));
+  auto inner = r.mw->link->trace;
+  r.mw->link->trace = [&](const char* d, const std::string& hex) {
+    wire.push_back(std::string(d) + " " + hex);
+    inner(d, hex);
+  };
+  ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+  // The first probe tick is answered: the rate the tool sets does not reach the line.
+  ASSERT_GE(wire.size(), 3u);
+  EXPECT_EQ(wire[0], "TX 8911 0000 0000 66");
+  EXPECT_EQ(wire[1].substr(0, 7), "RX 8911");
+  EXPECT_EQ(r.mw->connection->T_baud_rate->itemIndex(), 0);
+  bool pageRead = false;
+  for (size_t i = 0; i + 1 < wire.size(); ++i) {
+    if (wire[i] == "TX 8000 0100 0000 7F" && wire[i + 1].rfind("RX 80", 0) == 0) pageRead = true;
+  }
+  EXPECT_TRUE(pageRead) << ::testing::PrintToString(wire);
+  EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
+}
+
+// A listener whose queue of waiting connections is full: the kernel drops further attempts, so
+// a connection to it gets no answer at all.
+struct Unanswering {
+  int listener = -1, port = 0;
+  std::vector<int> fillers;
+  Unanswering() {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers.push_back(fd);
+    }
+  }
+  ~Unanswering() {
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+  }
+};
+
+TEST(Network, AConnectionThatCannotBeMadeIsReportedOnceWithItsReason) {
+  Unanswering silent;
+  const int nobody = net_rig::freePort();
+  struct Case {
+    std::string url;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"rfc2217://127.0.0.1:" + std::to_string(nobody), "the server refused the connection"},
+      {"tcp://camera.invalid:4001", "the name \"camera.invalid\" does not resolve"},
+      {"rfc2217://127.0.0.1:" + std::to_string(silent.port), "no answer from the server within 2 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    NetRig r;
+    r.openWindow(c.url, 2000);
+    // The whole probe runs out, each tick trying anew; the user hears of it once.
+    ASSERT_TRUE(r.pump.waitFor(20000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
+    double cpu0 = line_rig::processCpuSeconds();
+    r.pump.waitFor(2500, [] { return false; });
+    EXPECT_LT(line_rig::processCpuSeconds() - cpu0, 0.5);
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].detail, c.url + ": " + c.reason);
+  }
+}
+
+}  // namespace
