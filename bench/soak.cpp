@@ -101,10 +101,12 @@ class RecordingCamera : public camsim::Camera {
 class Dialogs : public tk::Dialogs {
  public:
   std::vector<std::string> files;
-  uint64_t boxes = 0;
+  uint64_t boxes = 0, uploadsComplete = 0;
   tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
     ++boxes;
+    // The EEP page offers to compare once an upload has gone out whole.
+    if (text.rfind("Compare the camera with", 0) == 0) ++uploadsComplete;
     if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "box: %s %s\n", text.c_str(), detail.c_str());
     return tk::Answer::Ok;
   }
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
     auto timer = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
 
     uint64_t transactions = 0, overlapping = 0, undecodable = 0, stalls = 0, recoveries = 0, slowRecoveries = 0;
-    uint64_t dumpsComplete = 0, dumpsAbsent = 0, uploads = 0, loops = 0, pages = 0;
+    uint64_t dumpsComplete = 0, dumpsAbsent = 0, uploads = 0, loops = 0, pages = 0, resends = 0;
     uint64_t checks = 0, checkedControls = 0, liveControls = 0, mismatches = 0, chanceMismatches = 0,
              checksSkipped = 0;
     // Controls a chance frame, or a reply just after one, changed: they may show what no camera
@@ -261,7 +263,10 @@ int main(int argc, char** argv) {
       closeTaint();
       if (d == "TX") {
         bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
-        if (awaiting && !probe) {
+        // A transfer sends the same frame again once it has given the try before up.
+        bool resend = awaiting && hex == lastSentFrame;
+        if (resend) ++resends;
+        if (awaiting && !probe && !resend) {
           ++overlapping;
           if (std::getenv("VELNOR_SOAK_VERBOSE")) {
             for (size_t i = history.size() > 12 ? history.size() - 12 : 0; i < history.size(); ++i) {
@@ -491,6 +496,12 @@ int main(int argc, char** argv) {
       if (got == expectedDump) ++dumpsComplete;
       else fail("dump file neither complete nor absent:", d);
     }
+    // Every upload writes the same words: once one went out whole, the camera holds them all.
+    bool uploadExact = true;
+    server.withCamera([&](camsim::Camera& c) {
+      for (int a = 0; a < 1023; ++a) uploadExact = uploadExact && c.mem.eeprom1[static_cast<size_t>(a)] == 0x2000 + a;
+    });
+    if (dialogs.uploadsComplete > 0 && !uploadExact) fail("the camera's EEPROM 1 differs from the uploaded file", "");
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(opt.dir)) {
       (void)e;
@@ -504,10 +515,13 @@ int main(int argc, char** argv) {
                 static_cast<double>(wall.elapsed()) / 1000.0);
     std::printf("transactions (replies accepted): %llu; frames sent: %llu\n",
                 static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(link.framesSent));
-    std::printf("actions: pages %llu, uploads %llu, dumps %zu (complete %llu, absent %llu), monitor loops %llu\n",
-                static_cast<unsigned long long>(pages), static_cast<unsigned long long>(uploads), dumps.size(),
-                static_cast<unsigned long long>(dumpsComplete), static_cast<unsigned long long>(dumpsAbsent),
-                static_cast<unsigned long long>(loops));
+    std::printf("actions: pages %llu, uploads %llu (complete %llu%s), dumps %zu (complete %llu, absent %llu), "
+                "monitor loops %llu; words resent by transfers: %llu\n",
+                static_cast<unsigned long long>(pages), static_cast<unsigned long long>(uploads),
+                static_cast<unsigned long long>(dialogs.uploadsComplete), uploadExact ? ", camera byte-exact" : "",
+                dumps.size(), static_cast<unsigned long long>(dumpsComplete),
+                static_cast<unsigned long long>(dumpsAbsent), static_cast<unsigned long long>(loops),
+                static_cast<unsigned long long>(resends));
     std::printf("faults over %llu replies: drop %llu, lost byte %llu, flipped bit %llu, stray %llu, duplicate %llu, "
                 "late %llu, error reply %llu, garbage burst %llu\n",
                 static_cast<unsigned long long>(fc.replies), static_cast<unsigned long long>(fc.dropReply),

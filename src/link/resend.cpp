@@ -129,8 +129,9 @@ void Resender::onTimer() {
 void Resender::tryFailed(const char* reason) {
   timer_.stop();
   pending_ = nullptr;
-  if (pages_.activeIndex() != page_) {
-    // The page was left: the transfer stands where it is, as any chain cut off by a page change.
+  if (pages_.activeIndex() != page_ || !link_.port().isOpen()) {
+    // The page was left, or the line failed and has been reported: the transfer stands where it
+    // is, as any chain cut off, and "Cancel" takes the link up again.
     end();
     return;
   }
