@@ -15,8 +15,9 @@ TEST(CommandLine, GoodArguments) {
       {{},
        [](const CommandLine& c) {
          return c.ports.empty() && !c.simulate && c.simBaud == 38400 && c.simStop == 1 && c.level == Level::User &&
-                !c.script && !c.headless && !c.trace && !c.help && !c.version;
+                !c.script && !c.headless && !c.trace && !c.noResend && !c.help && !c.version;
        }},
+      {{"--no-resend"}, [](const CommandLine& c) { return c.noResend; }},
       {{"--port", "1=/dev/ttyUSB0", "--port", "4=/dev/pts/7"},
        [](const CommandLine& c) {
          return c.ports == std::map<int, std::string>{{1, "/dev/ttyUSB0"}, {4, "/dev/pts/7"}};

@@ -138,7 +138,8 @@ TEST(Dumps, CancelledDialogOrNoToTheOverwriteQuestionSendsNothing) {
 
 TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   FilesRig r;
-  r.rig.mw->setResends(false);
+  r.rig.mw->form.get<tk::MenuItem>("ResendLostWords").userClick();  // menu "Option": off
+  ASSERT_EQ(r.value("ResendLostWords"), "0");
   std::string path = r.path("stall.dat");
   r.rig.dialogs.files.push_back(path);
   r.rig.get<tk::Button>("CtoP").userClick();
