@@ -101,10 +101,16 @@ class RecordingCamera : public camsim::Camera {
 class Dialogs : public tk::Dialogs {
  public:
   std::vector<std::string> files;
-  uint64_t boxes = 0, uploadsComplete = 0;
+  uint64_t boxes = 0, uploadsComplete = 0, giveUps = 0;
+  bool gaveUp = false;
   tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
     ++boxes;
+    // A transfer gave a word up after its last try: nothing is outstanding any more.
+    if (text.find(" stopped at ") != std::string::npos) {
+      ++giveUps;
+      gaveUp = true;
+    }
     // The EEP page offers to compare once an upload has gone out whole.
     if (text.rfind("Compare the camera with", 0) == 0) ++uploadsComplete;
     if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "box: %s %s\n", text.c_str(), detail.c_str());
@@ -262,6 +268,15 @@ int main(int argc, char** argv) {
       note(d + " " + hex);
       closeTaint();
       if (d == "TX") {
+        if (dialogs.gaveUp) {
+          dialogs.gaveUp = false;
+          awaiting = false;
+          if (std::getenv("VELNOR_SOAK_VERBOSE")) {
+            for (size_t i = history.size() > 30 ? history.size() - 30 : 0; i < history.size(); ++i) {
+              std::fprintf(stderr, "  %s\n", history[i].c_str());
+            }
+          }
+        }
         bool probe = hex.rfind("8911", 0) == 0 && timer("PONTimer1");
         // A transfer sends the same frame again once it has given the try before up.
         bool resend = awaiting && hex == lastSentFrame;
@@ -419,8 +434,10 @@ int main(int argc, char** argv) {
         loopOn = false;
       }
       if (link.busy == 1 && !probing) {
-        // A command stays outstanding: the person waits a moment, then presses "Cancel".
-        if (sinceRx.elapsed() > std::max(60, opt.probeMs / 4)) {
+        // A command stays outstanding: the person waits a moment, then presses "Cancel". A
+        // transfer that resends ends by itself, at the latest once its word's last try failed.
+        const bool resending = mw.resender->active() && mw.resender->enabled;
+        if (!resending && sinceRx.elapsed() > std::max(60, opt.probeMs / 4)) {
           ++stalls;
           awaiting = false;
           recovering = true;
@@ -516,12 +533,12 @@ int main(int argc, char** argv) {
     std::printf("transactions (replies accepted): %llu; frames sent: %llu\n",
                 static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(link.framesSent));
     std::printf("actions: pages %llu, uploads %llu (complete %llu%s), dumps %zu (complete %llu, absent %llu), "
-                "monitor loops %llu; words resent by transfers: %llu\n",
+                "monitor loops %llu; words resent by transfers: %llu, transfers given up: %llu\n",
                 static_cast<unsigned long long>(pages), static_cast<unsigned long long>(uploads),
                 static_cast<unsigned long long>(dialogs.uploadsComplete), uploadExact ? ", camera byte-exact" : "",
                 dumps.size(), static_cast<unsigned long long>(dumpsComplete),
                 static_cast<unsigned long long>(dumpsAbsent), static_cast<unsigned long long>(loops),
-                static_cast<unsigned long long>(resends));
+                static_cast<unsigned long long>(resends), static_cast<unsigned long long>(dialogs.giveUps));
     std::printf("faults over %llu replies: drop %llu, lost byte %llu, flipped bit %llu, stray %llu, duplicate %llu, "
                 "late %llu, error reply %llu, garbage burst %llu\n",
                 static_cast<unsigned long long>(fc.replies), static_cast<unsigned long long>(fc.dropReply),

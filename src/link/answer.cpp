@@ -46,7 +46,16 @@ bool echoes(const uint8_t* r, const AnswerKey& k) {
 }
 
 void AnswerTracker::abandon(int64_t now) {
-  abandoned_[static_cast<size_t>(abandonedNext_)] = {answerKey(outstanding_.data()), now, true};
+  const AnswerKey key = answerKey(outstanding_.data());
+  // The probe gives its read up at every tick: one entry per command asked, so that a command
+  // given up before the probe is still known when its answer comes.
+  for (Abandoned& a : abandoned_) {
+    if (a.key == key) {
+      a = {key, now, true};
+      return;
+    }
+  }
+  abandoned_[static_cast<size_t>(abandonedNext_)] = {key, now, true};
   abandonedNext_ = (abandonedNext_ + 1) % kAbandoned;
 }
 

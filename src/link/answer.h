@@ -75,7 +75,7 @@ class AnswerTracker {
   int64_t lastAt_ = 0;
   bool haveLast_ = false;
   // The latest commands sent and then given up without an answer.
-  static constexpr int kAbandoned = 4;
+  static constexpr int kAbandoned = 8;
   std::array<Abandoned, kAbandoned> abandoned_{};
   int abandonedNext_ = 0;
 };

@@ -27,11 +27,12 @@ Resender::Resender(Link& link, tk::Timer& timer, tk::Scheduler& clock, tk::TabCo
     : link_(link), timer_(timer), clock_(clock), pages_(pages), status_(status) {
   timer_.onTimer = [this] { onTimer(); };
   link_.observers.push_back([this](const LineEvent& e) {
-    // The reply was spoiled on the line: this try has failed. Observers must not send, so the
-    // word goes out again at the timer's next tick.
-    if (e.kind == LineKind::BadChecksum && enabled && ours() && !pending_) {
+    // A spoiled frame: this try's answer, or noise that may still have the answer behind it (a
+    // burst of noise spoils many frames). The word goes out again once the line has been free
+    // of them for a resend time.
+    if (e.kind == LineKind::BadChecksum && enabled && ours()) {
       pending_ = kBadChecksum;
-      arm(1);
+      arm(triesTimeMs());
     }
   });
 }
@@ -61,7 +62,7 @@ void Resender::begin(Transfer t) {
 void Resender::end() {
   active_ = false;
   framed_ = false;
-  pending_ = nullptr;
+  pending_ = replyFailed_ = nullptr;
   timer_.stop();
 }
 
@@ -80,7 +81,7 @@ bool Resender::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, 
   std::copy(link_.buf, link_.buf + 7, frame_.begin());
   framed_ = true;
   tries_ = 1;
-  pending_ = nullptr;
+  pending_ = replyFailed_ = nullptr;
   sentAt_ = clock_.nowMs();
   if (enabled && resendable(frame_.data())) {
     arm(rtoMs_);
@@ -94,14 +95,19 @@ bool Resender::take() {
   if (!active_ || !framed_ || !enabled || !resendable(frame_.data())) return true;
   const uint8_t* r = link_.buf + 7;
   if (isErrorReply(r[0]) || !echoes(r, answerKey(frame_.data()))) {
-    tryFailed(isErrorReply(r[0]) ? kErrorAnswer : kOtherAnswer);
+    // The rest of what came with it is let in first: a reply taken out of step (a lost byte
+    // makes the parser start a frame inside a reply, and every rotation of a frame has a good
+    // checksum) leaves the start of another such frame behind, which the resend discards.
+    replyFailed_ = isErrorReply(r[0]) ? kErrorAnswer : kOtherAnswer;
+    pending_ = nullptr;
+    arm(kQuietMs);
     return false;
   }
   // Only a word answered at its first try measures the line: the answer to a resent word may
   // be the answer to any of its tries.
-  if (tries_ == 1) sample(clock_.nowMs() - sentAt_);
+  if (tries_ == 1 && !replyFailed_) sample(clock_.nowMs() - sentAt_);
   timer_.stop();
-  pending_ = nullptr;
+  pending_ = replyFailed_ = nullptr;
   framed_ = false;
   return true;
 }
@@ -121,6 +127,12 @@ void Resender::sample(int64_t ms) {
 
 void Resender::onTimer() {
   timer_.stop();
+  if (const char* why = replyFailed_) {
+    // The reply was taken, so nothing is due; the try failed all the same.
+    replyFailed_ = nullptr;
+    if (active_ && framed_ && link_.busy == 1) tryFailed(why);
+    return;
+  }
   const char* why = pending_ ? pending_ : kNoAnswer;
   pending_ = nullptr;
   if (ours()) tryFailed(why);
@@ -128,7 +140,7 @@ void Resender::onTimer() {
 
 void Resender::tryFailed(const char* reason) {
   timer_.stop();
-  pending_ = nullptr;
+  pending_ = replyFailed_ = nullptr;
   if (pages_.activeIndex() != page_ || !link_.port().isOpen()) {
     // The page was left, or the line failed and has been reported: the transfer stands where it
     // is, as any chain cut off, and "Cancel" takes the link up again.
@@ -149,11 +161,15 @@ void Resender::tryFailed(const char* reason) {
   ++tries_;
   status_.setNote(resentText(resentWords_));
   link_.clearBusy();
+  // A frame half received now is noise or a reply out of step: the resend's answer starts anew.
+  link_.resetParser();
   std::copy(frame_.begin(), frame_.begin() + 5, link_.buf);
   link_.StxCommand(4);
   link_.noteSent(kTryTexts[tries_]);
   sentAt_ = clock_.nowMs();
-  arm(std::min(kCeilingMs, rtoMs_ << (tries_ - 1)));
+  arm(triesTimeMs());
 }
+
+int Resender::triesTimeMs() const { return std::min(kCeilingMs, rtoMs_ << (tries_ - 1)); }
 
 }  // namespace velnor

@@ -1,8 +1,8 @@
 // Resends of the long transfers (dumps, uploads, compare and verify): a word whose answer does
 // not come is sent again, as the same frame, once the try before it is given up. A try is given
-// up when no answer came within the resend time, when a reply with a bad checksum came instead,
-// or when the reply taken was an error answer or not the answer to this word (another class or
-// word address). The resend time follows the answer times measured in this transfer, as TCP
+// up when no answer came within the resend time (counted from the last frame spoiled on the line,
+// since noise can hide the answer), or when the reply taken was an error answer or not the answer
+// to this word (another class or word address). The resend time follows the answer times measured in this transfer, as TCP
 // sets its retransmission timer: the smoothed answer time plus four times its variation,
 // never below kFloorMs nor above kCeilingMs, doubled for each further try of the same word.
 // Only frames whose repetition is harmless and whose answer tells them apart are resent: the
@@ -31,6 +31,8 @@ class Resender {
  public:
   static constexpr int kMaxTries = 5;
   static constexpr int kFloorMs = 50, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 10;
+  // After a reply that fails the try, the line is let settle this long before the resend.
+  static constexpr int kQuietMs = 20;
 
   Resender(Link& link, tk::Timer& timer, tk::Scheduler& clock, tk::TabControl& pages, tk::StatusBar& status);
 
@@ -66,6 +68,7 @@ class Resender {
   bool ours() const;  // the transfer's frame is still waiting for its answer
   void tryFailed(const char* reason);
   void arm(int ms);
+  int triesTimeMs() const;  // the resend time of this try
   void onTimer();
   void sample(int64_t ms);
 
@@ -81,7 +84,8 @@ class Resender {
   bool framed_ = false;
   int tries_ = 0;
   int64_t sentAt_ = 0;
-  const char* pending_ = nullptr;  // a failed try seen on the line, resent at the next tick
+  const char* pending_ = nullptr;      // a spoiled frame seen during this try
+  const char* replyFailed_ = nullptr;  // the reply taken failed the try: resent after kQuietMs
   // Answer time estimate (ms); srtt_ < 0 before the first sample.
   double srtt_ = -1, rttvar_ = 0;
   int rtoMs_ = kFirstMs;

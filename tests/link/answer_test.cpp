@@ -64,6 +64,11 @@ TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
   run("a reset answered late, after the next command went out",
       {{'S', {0x8F}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x8F}, kNoLongerAwaited}, {'R', {0x81, 0x00, 0x01}}});
   run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, kNoLongerAwaited}});
+  run("a command given up before the probe gave its read up at many ticks",
+      {{'S', {0x83, 0x06}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
+       {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
+       {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
+       {'S', {0x89, 0x11}}, {'R', {0x83, 0x06, 0x80}, kNoLongerAwaited}, {'R', {0x89, 0x11, 0x02}}});
   run("an abandoned command asked again is answered",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x85, 0x10}}, {'R', {0x85, 0x10}}});
   run("a reply on hand before the command was written",
