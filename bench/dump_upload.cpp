@@ -8,7 +8,12 @@
 // holds one line at a time, so neither grows with the number of words. --long N uploads a file
 // of N word lines as well, to show that.
 //
-//   velnor_bench_files [--long N]
+// Resends: the clean dump and upload are timed with resends on and off (the path without them),
+// and --faults R --tries N then runs N dumps and uploads on a line striking every reply with
+// each fault at probability R: how many complete byte-exact, words resent, and the mean time
+// against the clean one.
+//
+//   velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S]
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -24,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,13 +158,21 @@ void row(const char* what, double tool, double raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int longWords = 0;
+  int longWords = 0, tries = 100;
+  double faults = 0;
+  uint64_t seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--long" && i + 1 < argc) {
       longWords = std::atoi(argv[++i]);
+    } else if (a == "--faults" && i + 1 < argc) {
+      faults = std::atof(argv[++i]);
+    } else if (a == "--tries" && i + 1 < argc) {
+      tries = std::atoi(argv[++i]);
+    } else if (a == "--seed" && i + 1 < argc) {
+      seed = std::strtoull(argv[++i], nullptr, 10);
     } else {
-      std::fprintf(stderr, "usage: velnor_bench_files [--long N]\n");
+      std::fprintf(stderr, "usage: velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S]\n");
       return 2;
     }
   }
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   camsim::Camera camera(38400, 1);
   camsim::installFaithfulHandlers(camera);
+  camera.lateMs = 400;
   for (size_t a = 0; a < camera.mem.eeprom1.size(); ++a) camera.mem.eeprom1[a] = static_cast<uint16_t>(a * 41 + 7);
   camsim::PtyServer server(camera);
   server.wireTime = true;
@@ -198,6 +214,65 @@ int main(int argc, char** argv) {
     });
     rssUpload = residentKiB();
     if (!tool.dialogs.shown.empty()) die("a message box came up: " + tool.dialogs.shown.front());
+
+    // The same on the clean line without resends, as the tool ran before them.
+    const std::string reference = std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {});
+    tool.mw.setResends(false);
+    std::filesystem::remove(file);
+    const double dumpOff = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; });
+    sent = tool.mw.link->framesSent;
+    const double uploadOff = tool.run("PtoC0", [&] {
+      return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
+    });
+    tool.mw.setResends(true);
+    std::printf("clean line, resends on / off: dump %.3f / %.3f s (%.3fx), upload %.3f / %.3f s (%.3fx)\n", dumpTool,
+                dumpOff, dumpTool / dumpOff, uploadTool, uploadOff, uploadTool / uploadOff);
+
+    if (faults > 0) {
+      // Each try dumps, then uploads a file of other words, and checks both byte for byte.
+      std::string other = dir + "/other.dat";
+      int dumpsExact = 0, uploadsExact = 0;
+      double dumpTime = 0, uploadTime = 0;
+      for (int t = 0; t < tries; ++t) {
+        server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates::all(faults), seed + t); });
+        tool.dialogs.file = file;
+        std::filesystem::remove(file);
+        const auto& resender = *tool.mw.resender;
+        dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !resender.active(); });
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) &&
+            std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {}) == reference) {
+          ++dumpsExact;
+        }
+        const uint16_t flip = static_cast<uint16_t>(0x1111 * (t % 15 + 1));
+        {
+          std::ofstream out(other, std::ios::binary);
+          char line[16];
+          for (int a = 0; a < kWords - 1; ++a) {
+            std::snprintf(line, sizeof line, "92%04X%04X\r\n", a, static_cast<uint16_t>((a * 41 + 7) ^ flip));
+            out << line;
+          }
+          out << "8F00000000\r\n";
+        }
+        tool.dialogs.file = other;
+        uploadTime += tool.run("PtoC0", [&] { return tool.mw.link->busy == 0 && !uploads->fileOpen() && !resender.active(); });
+        bool exact = true;
+        server.withCamera([&](camsim::Camera& c) {
+          for (int a = 0; a < kWords - 1; ++a) {
+            exact = exact && c.mem.eeprom1[static_cast<size_t>(a)] == static_cast<uint16_t>((a * 41 + 7) ^ flip);
+            c.mem.eeprom1[static_cast<size_t>(a)] = static_cast<uint16_t>(a * 41 + 7);  // back for the next dump
+          }
+        });
+        if (exact) ++uploadsExact;
+        server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates{}, seed); });
+        tool.pump.waitFor(500, [] { return false; });  // late replies of this try come in
+      }
+      std::printf("faults %g of each kind per reply, %d tries: dumps complete byte-exact %d, uploads %d; mean dump "
+                  "%.3f s (%.2fx clean), mean upload %.3f s (%.2fx clean); message boxes %zu\n",
+                  faults, tries, dumpsExact, uploadsExact, dumpTime / tries, dumpTime / tries / dumpTool,
+                  uploadTime / tries, uploadTime / tries / uploadTool, tool.dialogs.shown.size());
+      std::filesystem::remove(other);
+    }
 
     if (longWords > 0) {
       std::string longFile = dir + "/long.dat";
