@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/raw_line.h"
+#include "bench/resident.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
 #include "maintenance/uploads.h"
@@ -59,20 +60,6 @@ constexpr double kLineLimitS = kWords * 14 * 10 / 38400.0;
 }
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-long residentKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      in >> kib;
-      return kib;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return -1;
-}
 
 // The file dialogs answer with the bench's file; every question is answered Yes.
 class BenchDialogs : public tk::Dialogs {

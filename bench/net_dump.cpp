@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/resident.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
 #include "link/net_address.h"
@@ -44,20 +45,6 @@ constexpr int kPort = 47917;
 [[noreturn]] void die(const std::string& why) {
   std::fprintf(stderr, "velnor_bench_net: %s\n", why.c_str());
   std::exit(1);
-}
-
-long residentKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      in >> kib;
-      return kib;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return -1;
 }
 
 class BenchDialogs : public tk::Dialogs {

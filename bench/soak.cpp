@@ -43,6 +43,7 @@
 #include <set>
 #include <string>
 
+#include "bench/resident.h"
 #include "camsim/camera.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
@@ -134,15 +135,6 @@ void snapshot(const tk::Control& c, Snapshot* out) {
     (*out)[child->name()] = child->valueText();
     snapshot(*child, out);
   }
-}
-
-long residentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
 }
 
 std::string commandLine(uint8_t c0, int address, int word) {
@@ -421,12 +413,12 @@ int main(int argc, char** argv) {
       pump.waitFor(5, [] { return false; });
       closeTaint();
       bool probing = probingNow();
-      if (rssStart < 0 && transactions > 200) rssStart = residentKb();
+      if (rssStart < 0 && transactions > 200) rssStart = residentKiB();
       if (transactions - lastReport >= 10000) {
         lastReport = transactions;
         // The camera's own log of commands is of no use here and would grow without end.
         server.withCamera([](camsim::Camera& c) { c.commands.clear(); });
-        std::fprintf(stderr, "%llu transactions, %ld kB\n", static_cast<unsigned long long>(transactions), residentKb());
+        std::fprintf(stderr, "%llu transactions, %ld kB\n", static_cast<unsigned long long>(transactions), residentKiB());
       }
       if (loopOn) {
         // Unticking "Repeat" sends nothing; the pass under way runs to its end.
@@ -501,7 +493,7 @@ int main(int argc, char** argv) {
         ++loops;
       }
     }
-    long rssEnd = residentKb();
+    long rssEnd = residentKiB();
     for (const std::string& d : dumps) {
       std::error_code ec;
       if (!fs::exists(d, ec)) {
