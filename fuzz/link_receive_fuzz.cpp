@@ -1,5 +1,5 @@
 // Bytes from the line, fed through a serial port into the link's receive path: the reply
-// parser, stray-byte display, the busy flag and the hand-over of valid replies.
+// parser, stray-byte display, the busy flag, the answer rule and the hand-over of valid replies.
 //
 // Input: one mode byte, then the line bytes.
 //   bit 0     fix-up: every whole 7-byte group is made a valid reply (R0 bit 7 set, checksum
@@ -98,6 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     routed.push_back(r);
     link.clearBusy();
   };
+  // A reply known to be stale (a repeat of the answer just taken) is passed over, with its
+  // reason: it is accounted for in its place all the same.
+  link.fateObservers.push_back([&](const char* fate) {
+    check(fate != nullptr);
+    velnor::Frame r;
+    for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
+    check(velnor::frameSumIsZero(r.data()));
+    routed.push_back(r);
+  });
   check(link.CnctDataLink(1, 38400, 0));
 
   for (size_t off = 0; off < line.size(); off += chunk) {
@@ -109,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (fixUp) {
-    // Whole valid frames back to back are each routed, in order, whatever the delivery.
+    // Whole valid frames back to back are each routed or passed over, in order, whatever the
+    // delivery.
     check(routed.size() == groups);
     for (size_t g = 0; g < groups; ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);
