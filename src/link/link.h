@@ -113,7 +113,8 @@ class Link {
   void noteSent(const char* note) {
     for (auto& o : sentNoteObservers) o(note);
   }
-  // Counts, for tests and benchmarks.
+  // Counts of frames and replies: a sequence that must know whether a reply answers its own
+  // command compares framesSent (the defect search, the white clip read); tests and benchmarks.
   uint64_t framesSent = 0, repliesReceived = 0;
 
  private:
