@@ -132,7 +132,7 @@ struct Tool {
   double run(const char* button, const std::function<bool()>& done) {
     auto t0 = Clock::now();
     mw.form.get<tk::Button>(button).userClick();
-    if (!pump.waitFor(600000, done)) die(std::string(button) + " did not finish");
+    if (!pump.waitFor(120000, done)) die(std::string(button) + " did not finish");
     return seconds(t0);
   }
 };
@@ -251,6 +251,8 @@ int main(int argc, char** argv) {
           }
         });
         if (exact) ++uploadsExact;
+        std::fprintf(stderr, "try %d: dumps exact %d, uploads exact %d, resent %d\n", t + 1, dumpsExact, uploadsExact,
+                     tool.mw.resender->resentWords());
         server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates{}, seed); });
         tool.pump.waitFor(500, [] { return false; });  // late replies of this try come in
       }

@@ -30,7 +30,7 @@ class Link;
 class Resender {
  public:
   static constexpr int kMaxTries = 5;
-  static constexpr int kFloorMs = 50, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 10;
+  static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
   // After a reply that fails the try, the line is let settle this long before the resend.
   static constexpr int kQuietMs = 20;
 
