@@ -39,6 +39,7 @@
 #include "bench/resident.h"
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
+#include "link/line_monitor.h"
 #include "maintenance/uploads.h"
 #include "qt/qt_pump.h"
 #include "qt/qt_scheduler.h"
@@ -227,9 +228,22 @@ int main(int argc, char** argv) {
         const auto& resender = *tool.mw.resender;
         dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !resender.active(); });
         std::error_code ec;
-        if (std::filesystem::exists(file, ec) &&
-            std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {}) == reference) {
+        const std::string got = std::filesystem::exists(file, ec)
+                                    ? std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {})
+                                    : std::string();
+        if (got == reference) {
           ++dumpsExact;
+        } else if (std::getenv("VELNOR_BENCH_VERBOSE")) {
+          size_t d = 0;
+          while (d < got.size() && d < reference.size() && got[d] == reference[d]) ++d;
+          std::fprintf(stderr, "dump %d: %zu bytes, first difference at %zu: '%s' for '%s'; boxes %zu\n", t + 1,
+                       got.size(), d, got.substr(d / 12 * 12, 12).c_str(), reference.substr(d / 12 * 12, 12).c_str(),
+                       tool.dialogs.shown.size());
+          for (const auto& m : tool.dialogs.shown) std::fprintf(stderr, "  box: %s\n", m.c_str());
+          const std::string lines = tool.mw.monitor->text(-1);
+          size_t from = lines.size();
+          for (int n = 0; n < 60 && from > 0; ++n) from = lines.rfind('\n', from - 2);
+          std::fprintf(stderr, "%s\n", lines.substr(from).c_str());
         }
         const uint16_t flip = static_cast<uint16_t>(0x1111 * (t % 15 + 1));
         {
@@ -261,6 +275,9 @@ int main(int argc, char** argv) {
                   faults, tries, dumpsExact, uploadsExact, dumpTime / tries, dumpTime / tries / dumpTool,
                   uploadTime / tries, uploadTime / tries / uploadTool, tool.dialogs.shown.size());
       std::filesystem::remove(other);
+      if (std::getenv("VELNOR_BENCH_VERBOSE")) {
+        for (const auto& m : tool.dialogs.shown) std::fprintf(stderr, "box: %s\n", m.c_str());
+      }
     }
 
     if (longWords > 0) {

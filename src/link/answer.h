@@ -52,6 +52,9 @@ class AnswerTracker {
   void taken(const uint8_t* reply7, int64_t now);
   bool due() const { return due_; }
   const uint8_t* outstanding() const { return outstanding_.data(); }
+  // The reply just taken did not settle the command (a resent word whose other tries' answers
+  // are still on their way): the command waits for its answer again.
+  void reopen() { due_ = true; }
 
   // predatesCommand: the reply's bytes were on hand before the command outstanding was written,
   // so it cannot answer it. A command given up is owed one answer: the reply found to be it is

@@ -72,6 +72,11 @@ class Link {
   bool replyAnswered = false;
   bool Trans_chk() const { return busy != 1; }
   void clearBusy();  // busy flag 0 and the default cursor
+  // The reply just taken is not the answer after all: the command outstanding waits on.
+  void reopenAnswer() {
+    answers_.reopen();
+    setCursor(true);
+  }
   // Busy flag 0 without touching the cursor: the connection start-up.
   void setIdle();
 

@@ -81,6 +81,7 @@ bool Resender::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, 
   std::copy(link_.buf, link_.buf + 7, frame_.begin());
   framed_ = true;
   tries_ = 1;
+  answered_ = 0;
   pending_ = replyFailed_ = nullptr;
   sentAt_ = clock_.nowMs();
   if (enabled && resendable(frame_.data())) {
@@ -94,7 +95,14 @@ bool Resender::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, 
 bool Resender::take() {
   if (!active_ || !framed_ || !enabled || !resendable(frame_.data())) return true;
   const uint8_t* r = link_.buf + 7;
+  ++answered_;
   if (isErrorReply(r[0]) || !echoes(r, answerKey(frame_.data()))) {
+    if (answered_ < tries_) {
+      // Tries of this word are still unanswered (a slow camera answers each of them late): this
+      // reply may answer an earlier try, and the next one may be good. The last try's time runs on.
+      link_.reopenAnswer();
+      return false;
+    }
     // The rest of what came with it is let in first: a reply taken out of step (a lost byte
     // makes the parser start a frame inside a reply, and every rotation of a frame has a good
     // checksum) leaves the start of another such frame behind, which the resend discards.

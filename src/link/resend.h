@@ -83,6 +83,7 @@ class Resender {
   std::array<uint8_t, 7> frame_{};
   bool framed_ = false;
   int tries_ = 0;
+  int answered_ = 0;  // replies this word's tries have had
   int64_t sentAt_ = 0;
   const char* pending_ = nullptr;      // a spoiled frame seen during this try
   const char* replyFailed_ = nullptr;  // the reply taken failed the try: resent after kQuietMs
