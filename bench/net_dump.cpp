@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
   if (!server.open(&err)) die(err);
   server.start();
 
-  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-net").string();
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own, so that runs side by side never share a file.
+  std::string dir = (std::filesystem::temp_directory_path() / "velnor-bench-net-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) die("cannot create a temporary folder");
   std::string config = dir + "/ser2net.yaml";
   {
     std::ofstream out(config, std::ios::trunc);
