@@ -11,9 +11,11 @@
 // Resends: the clean dump and upload are timed with resends on and off (the path without them),
 // and --faults R --tries N then runs N dumps and uploads on a line striking every reply with
 // each fault at probability R: how many complete byte-exact, words resent, and the mean time
-// against the clean one.
+// against the clean one. A late answer (--late-ms, 400 by default) holds the camera's line: no
+// answer overtakes it, so no resend can win that time back; the run prints how much of the
+// time the late answers account for, and the time without it.
 //
-//   velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S]
+//   velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS]
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
   int longWords = 0, tries = 100;
   double faults = 0;
   uint64_t seed = 1;
+  int lateMs = 400;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--long" && i + 1 < argc) {
@@ -159,8 +162,10 @@ int main(int argc, char** argv) {
       tries = std::atoi(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
       seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--late-ms" && i + 1 < argc) {
+      lateMs = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S]\n");
+      std::fprintf(stderr, "usage: velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS]\n");
       return 2;
     }
   }
@@ -170,7 +175,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   camsim::Camera camera(38400, 1);
   camsim::installFaithfulHandlers(camera);
-  camera.lateMs = 400;
+  camera.lateMs = lateMs;
   for (size_t a = 0; a < camera.mem.eeprom1.size(); ++a) camera.mem.eeprom1[a] = static_cast<uint16_t>(a * 41 + 7);
   camsim::PtyServer server(camera);
   server.wireTime = true;
@@ -203,30 +208,56 @@ int main(int argc, char** argv) {
     rssUpload = residentKiB();
     if (!tool.dialogs.shown.empty()) die("a message box came up: " + tool.dialogs.shown.front());
 
-    // The same on the clean line without resends, as the tool ran before them.
+    // The same on the clean line without resends, as the tool ran before them. A run on this
+    // machine varies by a few per cent from one to the next, more than the difference measured,
+    // so on and off take turns, three runs each, and the best of each is compared.
     const std::string reference = std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {});
-    tool.mw.setResends(false);
-    std::filesystem::remove(file);
-    const double dumpOff = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; });
-    sent = tool.mw.link->framesSent;
-    const double uploadOff = tool.run("PtoC0", [&] {
-      return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
-    });
+    auto cleanRun = [&](bool resends, double* dump, double* upload) {
+      tool.mw.setResends(resends);
+      std::filesystem::remove(file);
+      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; }));
+      const uint64_t before = tool.mw.link->framesSent;
+      *upload = std::min(*upload, tool.run("PtoC0", [&] {
+        return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= before + kWords;
+      }));
+    };
+    double dumpOn = dumpTool, uploadOn = uploadTool, dumpOff = 1e9, uploadOff = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      cleanRun(false, &dumpOff, &uploadOff);
+      if (round < 2) cleanRun(true, &dumpOn, &uploadOn);
+    }
     tool.mw.setResends(true);
-    std::printf("clean line, resends on / off: dump %.3f / %.3f s (%.3fx), upload %.3f / %.3f s (%.3fx)\n", dumpTool,
-                dumpOff, dumpTool / dumpOff, uploadTool, uploadOff, uploadTool / uploadOff);
+    dumpTool = dumpOn;
+    uploadTool = uploadOn;
+    std::printf("clean line, resends on / off (best of 3 each): dump %.3f / %.3f s (%.3fx), upload %.3f / %.3f s (%.3fx)\n",
+                dumpOn, dumpOff, dumpOn / dumpOff, uploadOn, uploadOff, uploadOn / uploadOff);
 
     if (faults > 0) {
       // Each try dumps, then uploads a file of other words, and checks both byte for byte.
       std::string other = dir + "/other.dat";
       int dumpsExact = 0, uploadsExact = 0;
       double dumpTime = 0, uploadTime = 0;
+      uint64_t dumpLate = 0, uploadLate = 0;  // late answers the camera sent during each
+      auto lateSoFar = [&] {
+        uint64_t n = 0;
+        server.withCamera([&](camsim::Camera& c) { n = c.faultCounts().late; });
+        return n;
+      };
+      // The line monitor's last lines, for a try that failed.
+      auto printMonitorTail = [&] {
+        const std::string lines = tool.mw.monitor->text(-1);
+        size_t from = lines.size();
+        for (int n = 0; n < 60 && from > 0; ++n) from = lines.rfind('\n', from - 2);
+        std::fprintf(stderr, "%s\n", lines.substr(from).c_str());
+      };
       for (int t = 0; t < tries; ++t) {
         server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates::all(faults), seed + t); });
         tool.dialogs.file = file;
         std::filesystem::remove(file);
         const auto& resender = *tool.mw.resender;
+        uint64_t late = lateSoFar();
         dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !resender.active(); });
+        dumpLate += lateSoFar() - late;
         std::error_code ec;
         const std::string got = std::filesystem::exists(file, ec)
                                     ? std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {})
@@ -240,10 +271,7 @@ int main(int argc, char** argv) {
                        got.size(), d, got.substr(d / 12 * 12, 12).c_str(), reference.substr(d / 12 * 12, 12).c_str(),
                        tool.dialogs.shown.size());
           for (const auto& m : tool.dialogs.shown) std::fprintf(stderr, "  box: %s\n", m.c_str());
-          const std::string lines = tool.mw.monitor->text(-1);
-          size_t from = lines.size();
-          for (int n = 0; n < 60 && from > 0; ++n) from = lines.rfind('\n', from - 2);
-          std::fprintf(stderr, "%s\n", lines.substr(from).c_str());
+          printMonitorTail();
         }
         const uint16_t flip = static_cast<uint16_t>(0x1111 * (t % 15 + 1));
         {
@@ -256,7 +284,9 @@ int main(int argc, char** argv) {
           out << "8F00000000\r\n";
         }
         tool.dialogs.file = other;
+        late = lateSoFar();
         uploadTime += tool.run("PtoC0", [&] { return tool.mw.link->busy == 0 && !uploads->fileOpen() && !resender.active(); });
+        uploadLate += lateSoFar() - late;
         bool exact = true;
         server.withCamera([&](camsim::Camera& c) {
           for (int a = 0; a < kWords - 1; ++a) {
@@ -264,7 +294,12 @@ int main(int argc, char** argv) {
             c.mem.eeprom1[static_cast<size_t>(a)] = static_cast<uint16_t>(a * 41 + 7);  // back for the next dump
           }
         });
-        if (exact) ++uploadsExact;
+        if (exact) {
+          ++uploadsExact;
+        } else if (std::getenv("VELNOR_BENCH_VERBOSE")) {
+          std::fprintf(stderr, "upload %d failed; boxes %zu\n", t + 1, tool.dialogs.shown.size());
+          printMonitorTail();
+        }
         std::fprintf(stderr, "try %d: dumps exact %d, uploads exact %d, resent %d\n", t + 1, dumpsExact, uploadsExact,
                      tool.mw.resender->resentWords());
         server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates{}, seed); });
@@ -274,6 +309,15 @@ int main(int argc, char** argv) {
                   "%.3f s (%.2fx clean), mean upload %.3f s (%.2fx clean); message boxes %zu\n",
                   faults, tries, dumpsExact, uploadsExact, dumpTime / tries, dumpTime / tries / dumpTool,
                   uploadTime / tries, uploadTime / tries / uploadTool, tool.dialogs.shown.size());
+      // A late answer keeps the camera from answering anything for lateMs (late answers that
+      // overlap are rare and count once each here).
+      const double dumpHeld = static_cast<double>(dumpLate) * lateMs / 1000.0 / tries;
+      const double uploadHeld = static_cast<double>(uploadLate) * lateMs / 1000.0 / tries;
+      std::printf("late answers (%d ms each): %.1f per dump, %.1f per upload; the rest of the time: dump %.3f s (%.2fx "
+                  "clean), upload %.3f s (%.2fx clean)\n",
+                  lateMs, static_cast<double>(dumpLate) / tries, static_cast<double>(uploadLate) / tries,
+                  dumpTime / tries - dumpHeld, (dumpTime / tries - dumpHeld) / dumpTool, uploadTime / tries - uploadHeld,
+                  (uploadTime / tries - uploadHeld) / uploadTool);
       std::filesystem::remove(other);
       if (std::getenv("VELNOR_BENCH_VERBOSE")) {
         for (const auto& m : tool.dialogs.shown) std::fprintf(stderr, "box: %s\n", m.c_str());

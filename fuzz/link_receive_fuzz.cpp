@@ -7,6 +7,7 @@
 //   bit 1     "COMM Mode" on "1:N" instead of "1:1"
 //   bits 2-4  bytes per receive notification, minus one
 //   bit 5     send a read whenever the link is free, as a page read chain does
+//   bit 6     resync after a bad checksum, as while a transfer resends
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool oneToN = mode & 0x02;
   const size_t chunk = static_cast<size_t>((mode >> 2) & 0x07) + 1;
   const bool chain = mode & 0x20;
+  const bool resync = mode & 0x40;
 
   std::vector<uint8_t> line(data + 1, data + size);
   const size_t groups = line.size() / 7;
@@ -108,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     routed.push_back(r);
   });
   check(link.CnctDataLink(1, 38400, 0));
+  link.setResync(resync);
 
   for (size_t off = 0; off < line.size(); off += chunk) {
     if (chain && link.Trans_chk()) link.send(0x89, 0x11, 0, 0, 0, 1);

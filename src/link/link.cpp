@@ -87,7 +87,8 @@ bool Link::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, int 
 }
 
 void Link::SendSeq() {
-  parser_.reset();
+  // A frame has just ended, so the parser is idle; bytes it keeps for a resync stay.
+  parser_.idle();
   busy = 1;
   setCursor(true);
 }

@@ -89,6 +89,8 @@ class Link {
   void SendSeq();
   void Comm1CommReceive();
   void resetParser() { parser_.reset(); }
+  // Transfers that resend look for a reply again inside a frame dropped for its checksum.
+  void setResync(bool on) { parser_.setResync(on); }
 
   // Opens the port (if not open) with these line settings; reports an open failure in the
   // serial port's message box. Returns false when the port could not be opened.

@@ -5,6 +5,13 @@ namespace velnor {
 int ReplyParser::feed(uint8_t b, uint8_t* reply) {
   complete_ = false;
   stray_ = false;
+  if (carried_ > 0) {
+    // The bytes are taken up only now, so that the dropped frame stays in reply[] to be shown.
+    for (int i = 0; i < carried_; ++i) reply[i] = carry_[i];
+    count_ = carried_;
+    carried_ = 0;
+    state_ = count_ == 6 ? State::Check : State::Body;
+  }
   switch (state_) {
     case State::Idle:
       if (b == 0x06 || b == 0x15) return b;
@@ -27,7 +34,14 @@ int ReplyParser::feed(uint8_t b, uint8_t* reply) {
       complete_ = true;
       unsigned sum = 0;
       for (int i = 0; i < 7; ++i) sum += reply[i];
-      return (sum & 0xFF) == 0 ? kValid : kNone;
+      if ((sum & 0xFF) == 0) return kValid;
+      if (resync_) {
+        int k = 1;
+        while (k < 7 && !(reply[k] & 0x80)) ++k;
+        for (int i = k; i < 7; ++i) carry_[i - k] = reply[i];
+        carried_ = 7 - k;
+      }
+      return kNone;
     }
   }
   return kNone;

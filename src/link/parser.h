@@ -19,17 +19,37 @@ class ReplyParser {
   bool replyComplete() const { return complete_; }
   // The byte just fed was stray (outside any frame) and is to be shown as such.
   bool lastWasStray() const { return stray_; }
+  // Back to Idle, forgetting everything on hand.
   void reset() {
+    idle();
+    carried_ = 0;
+  }
+  // Back to Idle; bytes kept for a resync stay.
+  void idle() {
     state_ = State::Idle;
     count_ = 0;
   }
   State state() const { return state_; }
+
+  // Resync: a frame dropped for its checksum is searched again for a reply starting at one of
+  // its later bytes with bit 7 set. Without it the rest of that frame is stray or the start of
+  // a further frame, and replies that follow back to back can stay out of step for good: every
+  // rotation of a frame has a good checksum, so a run of identical replies read one rotation
+  // off never fails it. Used while a transfer resends, where many replies come back to back.
+  void setResync(bool on) {
+    resync_ = on;
+    if (!on) carried_ = 0;
+  }
 
  private:
   State state_ = State::Idle;
   int count_ = 0;
   bool complete_ = false;
   bool stray_ = false;
+  bool resync_ = false;
+  // Bytes of a dropped frame from which the next frame starts (resync).
+  uint8_t carry_[6] = {};
+  int carried_ = 0;
 };
 
 }  // namespace velnor

@@ -54,6 +54,7 @@ void Resender::begin(Transfer t) {
   srtt_ = -1;
   rttvar_ = 0;
   rtoMs_ = kFirstMs;
+  link_.setResync(enabled);
   if (resentWords_ > 0) status_.setNote("");
   resentWords_ = 0;
   timer_.stop();
@@ -61,6 +62,7 @@ void Resender::begin(Transfer t) {
 
 void Resender::end() {
   active_ = false;
+  link_.setResync(false);
   framed_ = false;
   pending_ = replyFailed_ = nullptr;
   timer_.stop();
@@ -178,6 +180,9 @@ void Resender::tryFailed(const char* reason) {
   arm(triesTimeMs());
 }
 
-int Resender::triesTimeMs() const { return std::min(kCeilingMs, rtoMs_ << (tries_ - 1)); }
+int Resender::triesTimeMs() const {
+  const int doubled = std::min(kCeilingMs, rtoMs_ << (tries_ - 1));
+  return tries_ >= kMaxTries ? std::max(doubled, kLastTryMs) : doubled;
+}
 
 }  // namespace velnor

@@ -4,7 +4,8 @@
 // since noise can hide the answer), or when the reply taken was an error answer or not the answer
 // to this word (another class or word address). The resend time follows the answer times measured in this transfer, as TCP
 // sets its retransmission timer: the smoothed answer time plus four times its variation,
-// never below kFloorMs nor above kCeilingMs, doubled for each further try of the same word.
+// never below kFloorMs nor above kCeilingMs, doubled for each further try of the same word;
+// the last try waits at least kLastTryMs.
 // Only frames whose repetition is harmless and whose answer tells them apart are resent: the
 // word reads of the memories and the word writes of an address and value.
 #pragma once
@@ -31,6 +32,10 @@ class Resender {
  public:
   static constexpr int kMaxTries = 5;
   static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
+  // The last try waits at least this long: a camera busy for a while (writing its memory)
+  // answers late rather than never, and every try before has gone out by then, so giving up
+  // early would cost the whole transfer for one slow answer.
+  static constexpr int kLastTryMs = 5000;
   // After a reply that fails the try, the line is let settle this long before the resend.
   static constexpr int kQuietMs = 20;
 

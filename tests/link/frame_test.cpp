@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/frame.h"
+#include "link/parser.h"
 #include "support/rig.h"
 
 using testing_rig::Rig;
@@ -123,4 +124,39 @@ TEST(Parser, LostByteCompletesFrameWithNextFramesStart) {
   // The parser is idle again: the next whole frame is taken.
   q.receive(bytes({0x81, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7E}));
   EXPECT_EQ(q.replies(), 1u);
+}
+
+TEST(Parser, ResyncFindsTheRepliesBehindADroppedFrame) {
+  const auto reply = bytes({0x90, 0x02, 0x4F, 0x5E, 0xAE, 0x00, 0x13});  // bit 7 set inside the reply too
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> before;  // what comes ahead of three copies of the reply
+    int designedRotations;        // copies read one rotation off without resync
+  };
+  const Case cases[] = {
+      // The tail of a burst takes the first reply's start; the copies are then read one
+      // rotation off, as AE 00 13 90 02 4F 5E, which sums to zero as well.
+      {"burst tail", bytes({0x85, 0x11, 0x22}), 2},
+      {"lost byte of an earlier reply", bytes({0x90, 0x02, 0x4E, 0x5E, 0x85}), 2},
+      {"clean", {}, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool resync : {false, true}) {
+      velnor::ReplyParser p;
+      p.setResync(resync);
+      uint8_t r[7] = {};
+      std::vector<uint8_t> in = c.before;
+      for (int i = 0; i < 3; ++i) in.insert(in.end(), reply.begin(), reply.end());
+      int exact = 0, rotations = 0;
+      for (uint8_t b : in) {
+        if (p.feed(b, r) != velnor::ReplyParser::kValid) continue;
+        ++(std::equal(reply.begin(), reply.end(), r) ? exact : rotations);
+      }
+      const std::string what = std::string(c.what) + (resync ? ", resync" : ", designed");
+      EXPECT_EQ(rotations, resync ? 0 : c.designedRotations) << what;
+      if (resync || c.designedRotations == 0) {
+        EXPECT_EQ(exact, 3) << what;
+      }
+    }
+  }
 }

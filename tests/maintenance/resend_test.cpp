@@ -179,6 +179,26 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
   }
 }
 
+// A camera busy for a while answers the first try long after every try has gone out and the
+// others are lost: the last try waits for it, and the dump completes.
+TEST(Resend, AnAnswerSlowerThanAllTheTriesStillCompletesTheDump) {
+  FilesRig r;
+  const std::string path = r.path("slow.dat");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.cam.lateMs = velnor::Resender::kLastTryMs - 1000;
+  r.rig.get<tk::Button>("CtoP").userClick();
+  r.runUntilSent(0x11);
+  r.rig.cam.inject(camsim::Fault::LateReply);
+  for (int i = 1; i < velnor::Resender::kMaxTries; ++i) r.rig.cam.inject(camsim::Fault::DropReply);
+  r.rig.settle(60000);
+  const auto sent = r.rig.take();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x90, 0x00, 0x12)), velnor::Resender::kMaxTries);
+  EXPECT_EQ(sendCounts(sent).size(), 1024u);
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(r.link().busy, 0);
+}
+
 // The resend time follows the answer times measured: never below the floor, and a slow line
 // gets a longer one.
 TEST(Resend, TheResendTimeFollowsTheMeasuredAnswerTimes) {
