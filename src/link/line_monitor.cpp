@@ -155,7 +155,10 @@ std::string LineMonitor::meaning(const Entry& e) {
       if (!e.handler) return m + " -> no handler: the command stays outstanding";
       return m + " -> " + e.handler;
     }
-    case LineKind::BadChecksum: return "checksum wrong: reply dropped";
+    case LineKind::BadChecksum:
+      // A frame with a good sum is dropped only when a transfer's parser found it out of step.
+      if (e.size == 7 && frameSumIsZero(e.bytes)) return "out of step: read again from a later byte";
+      return "checksum wrong: reply dropped";
     case LineKind::Stray:
       if (e.length <= e.size) return "stray bytes";
       return std::to_string(e.length) + " stray bytes, the first " + std::to_string(e.size) + " shown";

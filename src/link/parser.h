@@ -30,23 +30,33 @@ class ReplyParser {
     count_ = 0;
   }
   State state() const { return state_; }
+  // A start byte the answer to the command outstanding may have.
+  bool mayStartAnswer(uint8_t b) const;
 
-  // Resync: a frame dropped for its checksum is searched again for a reply starting at one of
-  // its later bytes with bit 7 set. Without it the rest of that frame is stray or the start of
-  // a further frame, and replies that follow back to back can stay out of step for good: every
-  // rotation of a frame has a good checksum, so a run of identical replies read one rotation
-  // off never fails it. Used while a transfer resends, where many replies come back to back.
+  // Resync: a frame dropped for its checksum is read again from one of its later bytes, the
+  // first that may start the answer to the command outstanding (see expect()), else the first
+  // with bit 7 set. Without it the rest of that frame is stray or the start of a further frame.
+  // And a frame with a good checksum that cannot start that answer, while one of its later
+  // bytes can, is read out of step: every rotation of a frame has a good checksum, so a run of
+  // identical replies back to back (the answers to the tries of one word) read one rotation off
+  // would never fail it. Used while a transfer resends, where such runs come.
   void setResync(bool on) {
     resync_ = on;
     if (!on) carried_ = 0;
   }
+  // The class of the command outstanding: its answer starts with it, error bits aside, or
+  // with a bare error byte.
+  void expect(uint8_t commandClass) { expected_ = commandClass; }
 
  private:
+  void carryFrom(const uint8_t* reply, bool goodSum);
+
   State state_ = State::Idle;
   int count_ = 0;
   bool complete_ = false;
   bool stray_ = false;
   bool resync_ = false;
+  uint8_t expected_ = 0;  // 0: no command sent yet
   // Bytes of a dropped frame from which the next frame starts (resync).
   uint8_t carry_[6] = {};
   int carried_ = 0;

@@ -127,23 +127,28 @@ TEST(Parser, LostByteCompletesFrameWithNextFramesStart) {
 }
 
 TEST(Parser, ResyncFindsTheRepliesBehindADroppedFrame) {
-  const auto reply = bytes({0x90, 0x02, 0x4F, 0x5E, 0xAE, 0x00, 0x13});  // bit 7 set inside the reply too
+  // The answer to an upload line, with bytes that have bit 7 set inside it.
+  const auto reply = bytes({0x92, 0x01, 0x51, 0xAF, 0x99, 0x00, 0xD4});
   struct Case {
     const char* what;
     std::vector<uint8_t> before;  // what comes ahead of three copies of the reply
-    int designedRotations;        // copies read one rotation off without resync
+    int designedRotations;        // copies read a rotation off without resync
   };
   const Case cases[] = {
-      // The tail of a burst takes the first reply's start; the copies are then read one
-      // rotation off, as AE 00 13 90 02 4F 5E, which sums to zero as well.
+      // The tail of a burst takes the first copy's start.
       {"burst tail", bytes({0x85, 0x11, 0x22}), 2},
-      {"lost byte of an earlier reply", bytes({0x90, 0x02, 0x4E, 0x5E, 0x85}), 2},
+      // An earlier copy lost a byte: its frame ends inside the next one.
+      {"copy with a lost byte", bytes({0x92, 0x01, 0x51, 0xAF, 0x00, 0xD4}), 2},
+      // The tail of a copy arrives after the parser was set back to Idle (a resend): read from
+      // AF, the first copy's bytes complete a frame with a good sum.
+      {"tail of a copy", bytes({0xAF, 0x99, 0x00, 0xD4}), 3},
       {"clean", {}, 0},
   };
   for (const Case& c : cases) {
     for (bool resync : {false, true}) {
       velnor::ReplyParser p;
       p.setResync(resync);
+      p.expect(0x92);
       uint8_t r[7] = {};
       std::vector<uint8_t> in = c.before;
       for (int i = 0; i < 3; ++i) in.insert(in.end(), reply.begin(), reply.end());
