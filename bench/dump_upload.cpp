@@ -110,6 +110,14 @@ double rawLoop(const std::string& device, F frameOf) {
   return s;
 }
 
+// The line monitor's last n lines.
+std::string monitorTail(const velnor::LineMonitor& monitor, int n) {
+  const std::string lines = monitor.text(-1);
+  size_t from = lines.size();
+  for (int i = 0; i < n && from > 0; ++i) from = lines.rfind('\n', from - 2);
+  return lines.substr(from);
+}
+
 struct Tool {
   velnor::qt::QtScheduler scheduler;
   velnor::qt::QtPump pump{scheduler, 1};
@@ -135,7 +143,12 @@ struct Tool {
   double run(const char* button, const std::function<bool()>& done) {
     auto t0 = Clock::now();
     mw.form.get<tk::Button>(button).userClick();
-    if (!pump.waitFor(120000, done)) die(std::string(button) + " did not finish");
+    if (!pump.waitFor(120000, done)) {
+      std::fprintf(stderr, "%s\nbusy %d, answer due %d, resending %d; boxes:\n", monitorTail(*mw.monitor, 80).c_str(),
+                   mw.link->busy, mw.link->answerDue() ? 1 : 0, mw.resender->active() ? 1 : 0);
+      for (const auto& m : dialogs.shown) std::fprintf(stderr, "  %s\n", m.c_str());
+      die(std::string(button) + " did not finish");
+    }
     return seconds(t0);
   }
 };
@@ -244,12 +257,7 @@ int main(int argc, char** argv) {
         return n;
       };
       // The line monitor's last lines, for a try that failed.
-      auto printMonitorTail = [&] {
-        const std::string lines = tool.mw.monitor->text(-1);
-        size_t from = lines.size();
-        for (int n = 0; n < 60 && from > 0; ++n) from = lines.rfind('\n', from - 2);
-        std::fprintf(stderr, "%s\n", lines.substr(from).c_str());
-      };
+      auto printMonitorTail = [&] { std::fprintf(stderr, "%s\n", monitorTail(*tool.mw.monitor, 60).c_str()); };
       for (int t = 0; t < tries; ++t) {
         server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates::all(faults), seed + t); });
         tool.dialogs.file = file;

@@ -7,7 +7,7 @@
 //   bit 1     "COMM Mode" on "1:N" instead of "1:1"
 //   bits 2-4  bytes per receive notification, minus one
 //   bit 5     send a read whenever the link is free, as a page read chain does
-//   bit 6     resync after a bad checksum, as while a transfer resends
+//   bit 6     the parser resyncs, as while a transfer resends
 
 #include <cstddef>
 #include <cstdint>
@@ -120,9 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(screen.cursor() == (link.busy ? tk::Cursor::Hourglass : tk::Cursor::Default));
   }
 
-  if (fixUp) {
+  if (fixUp && !resync) {
     // Whole valid frames back to back are each routed or passed over, in order, whatever the
-    // delivery.
+    // delivery. (A transfer's parser may drop one whose first byte cannot start the answer
+    // outstanding as read out of step.)
     check(routed.size() == groups);
     for (size_t g = 0; g < groups; ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);

@@ -60,7 +60,7 @@ int Link::StxCommand(int n) {
   if (trace) trace("TX", hex);
   notify(LineKind::Sent, buf, 7);
   answers_.sent(buf, now());
-  parser_.expect(buf[0]);
+  parser_.expect(answerKey(buf));
   ++framesSent;
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.

@@ -43,22 +43,35 @@ int ReplyParser::feed(uint8_t b, uint8_t* reply) {
   return kNone;
 }
 
-bool ReplyParser::mayStartAnswer(uint8_t b) const {
-  if (expected_ == 0) return (b & 0x80) != 0;
-  // The class echoed, with or without error bits, or an error byte that echoes nothing.
-  return ((b ^ expected_) & 0x9F) == 0 || b == 0xA0 || b == 0xC0 || b == 0xE0;
+int ReplyParser::fit(const uint8_t* b, int n) const {
+  if (!(b[0] & 0x80)) return 0;
+  if (key_.parts == 0) return 1;
+  if (b[0] == key_.c0 && (key_.parts < 2 || n >= 2)) {
+    bool echoed = key_.parts < 2 || b[1] == key_.c1;
+    if (key_.parts >= 3 && n >= 3) echoed = echoed && b[2] == key_.c2;
+    if (echoed) return 2;
+  }
+  return ((b[0] ^ key_.c0) & 0x9F) == 0 || b[0] == 0xA0 || b[0] == 0xC0 || b[0] == 0xE0 ? 1 : 0;
 }
 
 void ReplyParser::carryFrom(const uint8_t* reply, bool goodSum) {
-  int k = 1;
-  while (k < 7 && !mayStartAnswer(reply[k])) ++k;
+  int echoing = 7, starting = 7, bit7 = 7;  // the first later byte of each kind
+  for (int k = 6; k >= 1; --k) {
+    const int f = fit(reply + k, 7 - k);
+    if (f == 2) echoing = k;
+    if (f >= 1) starting = k;
+    if (reply[k] & 0x80) bit7 = k;
+  }
+  int k = 7;
   if (goodSum) {
-    // A reply to something else is taken as it is; only a frame whose start cannot be the
-    // answer while a later byte can is read again.
-    if (mayStartAnswer(reply[0]) || k == 7) return;
-  } else if (k == 7) {
-    k = 1;
-    while (k < 7 && !(reply[k] & 0x80)) ++k;
+    // A reply to something else, or one that may be the answer, is taken as it is; only a
+    // frame that is not the answer while a later byte starts it, or one that cannot start it
+    // while a later byte can, is read again.
+    const int f = fit(reply, 7);
+    if (f == 2) return;
+    k = echoing < 7 ? echoing : (f == 1 ? 7 : starting);
+  } else {
+    k = echoing < 7 ? echoing : (starting < 7 ? starting : bit7);
   }
   for (int i = k; i < 7; ++i) carry_[i - k] = reply[i];
   carried_ = 7 - k;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "link/answer.h"
+
 namespace velnor {
 
 class ReplyParser {
@@ -30,23 +32,25 @@ class ReplyParser {
     count_ = 0;
   }
   State state() const { return state_; }
-  // A start byte the answer to the command outstanding may have.
-  bool mayStartAnswer(uint8_t b) const;
 
-  // Resync: a frame dropped for its checksum is read again from one of its later bytes, the
-  // first that may start the answer to the command outstanding (see expect()), else the first
-  // with bit 7 set. Without it the rest of that frame is stray or the start of a further frame.
-  // And a frame with a good checksum that cannot start that answer, while one of its later
-  // bytes can, is read out of step: every rotation of a frame has a good checksum, so a run of
-  // identical replies back to back (the answers to the tries of one word) read one rotation off
-  // would never fail it. Used while a transfer resends, where such runs come.
+  // Resync: a frame dropped for its checksum is read again from one of its later bytes: the
+  // first where the answer to the command outstanding starts (see expect()), else the first
+  // that may start it, else the first with bit 7 set. Without it the rest of that frame is
+  // stray or the start of a further frame. And a frame with a good checksum that is not that
+  // answer while a later byte starts it is read out of step: every rotation of a frame has a
+  // good checksum, so a run of identical replies back to back (the answers to the tries of one
+  // word) read a rotation off would never fail it. Used while a transfer resends, where such
+  // runs come.
   void setResync(bool on) {
     resync_ = on;
     if (!on) carried_ = 0;
   }
-  // The class of the command outstanding: its answer starts with it, error bits aside, or
-  // with a bare error byte.
-  void expect(uint8_t commandClass) { expected_ = commandClass; }
+  // What the answer to the command outstanding echoes.
+  void expect(const AnswerKey& key) { key_ = key; }
+  // How well n bytes fit the start of that answer: 2 they echo the key as far as they go (two
+  // bytes at least), 1 they may start it (the class, with or without error bits, or an error
+  // byte that echoes nothing), 0 not.
+  int fit(const uint8_t* bytes, int n) const;
 
  private:
   void carryFrom(const uint8_t* reply, bool goodSum);
@@ -56,7 +60,7 @@ class ReplyParser {
   bool complete_ = false;
   bool stray_ = false;
   bool resync_ = false;
-  uint8_t expected_ = 0;  // 0: no command sent yet
+  AnswerKey key_;  // nothing before the first command
   // Bytes of a dropped frame from which the next frame starts (resync).
   uint8_t carry_[6] = {};
   int carried_ = 0;

@@ -127,35 +127,42 @@ TEST(Parser, LostByteCompletesFrameWithNextFramesStart) {
 }
 
 TEST(Parser, ResyncFindsTheRepliesBehindADroppedFrame) {
-  // The answer to an upload line, with bytes that have bit 7 set inside it.
+  // Answers to upload lines, with bytes that have bit 7 set inside them; the second holds its
+  // own class byte in its data.
   const auto reply = bytes({0x92, 0x01, 0x51, 0xAF, 0x99, 0x00, 0xD4});
+  const auto classInData = bytes({0x92, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4});
   struct Case {
     const char* what;
-    std::vector<uint8_t> before;  // what comes ahead of three copies of the reply
+    std::vector<uint8_t> answer;
+    std::vector<uint8_t> before;  // what comes ahead of three copies of the answer
     int designedRotations;        // copies read a rotation off without resync
   };
   const Case cases[] = {
       // The tail of a burst takes the first copy's start.
-      {"burst tail", bytes({0x85, 0x11, 0x22}), 2},
+      {"burst tail", reply, bytes({0x85, 0x11, 0x22}), 2},
       // An earlier copy lost a byte: its frame ends inside the next one.
-      {"copy with a lost byte", bytes({0x92, 0x01, 0x51, 0xAF, 0x00, 0xD4}), 2},
+      {"copy with a lost byte", reply, bytes({0x92, 0x01, 0x51, 0xAF, 0x00, 0xD4}), 2},
       // The tail of a copy arrives after the parser was set back to Idle (a resend): read from
       // AF, the first copy's bytes complete a frame with a good sum.
-      {"tail of a copy", bytes({0xAF, 0x99, 0x00, 0xD4}), 3},
-      {"clean", {}, 0},
+      {"tail of a copy", reply, bytes({0xAF, 0x99, 0x00, 0xD4}), 3},
+      // A copy with a flipped bit: read again from its class byte in the data, the next frame
+      // starts with the class too, but does not echo the address.
+      {"flipped bit, class in the data", classInData, bytes({0x9A, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4}), 0},
+      {"clean", reply, {}, 0},
   };
   for (const Case& c : cases) {
     for (bool resync : {false, true}) {
       velnor::ReplyParser p;
       p.setResync(resync);
-      p.expect(0x92);
+      const uint8_t command[7] = {0x92, c.answer[1], c.answer[2], c.answer[3], c.answer[4], 0, 0};
+      p.expect(velnor::answerKey(command));
       uint8_t r[7] = {};
       std::vector<uint8_t> in = c.before;
-      for (int i = 0; i < 3; ++i) in.insert(in.end(), reply.begin(), reply.end());
+      for (int i = 0; i < 3; ++i) in.insert(in.end(), c.answer.begin(), c.answer.end());
       int exact = 0, rotations = 0;
       for (uint8_t b : in) {
         if (p.feed(b, r) != velnor::ReplyParser::kValid) continue;
-        ++(std::equal(reply.begin(), reply.end(), r) ? exact : rotations);
+        ++(std::equal(c.answer.begin(), c.answer.end(), r) ? exact : rotations);
       }
       const std::string what = std::string(c.what) + (resync ? ", resync" : ", designed");
       EXPECT_EQ(rotations, resync ? 0 : c.designedRotations) << what;

@@ -5,37 +5,20 @@
 // settings hold. A connection that cannot be made is reported once with its reason.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
 #include "line_support.h"
-#include "link/link.h"
 #include "link/net_address.h"
 #include "net_support.h"
 #include "qt/net_serial_port.h"
-#include "qt/qt_pump.h"
-#include "qt/qt_scheduler.h"
-#include "shell/main_window.h"
-#include "support/rig.h"
-#include "support/small_disk.h"
-#include "toolkit/control.h"
+#include "window_rig.h"
 
 namespace {
 
-std::string commandLine(uint8_t c0, int address, int word) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02X%04X%04X\r\n", c0, address, word);
-  return b;
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using window_rig::commandLine;
+using window_rig::filesIn;
 
 velnor::NetAddress address(const std::string& text) {
   auto p = velnor::parseNetAddress(text);
@@ -54,36 +37,21 @@ uint16_t wordAt(int a) {
   }
 }
 
-struct NetRig {
-  std::string dir = testfs::makeTempDir("net");
+struct NetRig : window_rig::WindowRig<velnor::qt::NetSerialPort> {
   camsim::Camera cam{19200, 2};
   camsim::PtyServer line{cam};
   net_rig::Ser2net server{dir};
   int tcpPort = net_rig::freePort();
-  velnor::qt::QtScheduler scheduler;
-  velnor::qt::QtPump pump{scheduler};
-  testing_rig::RecordingDialogs dialogs;
-  tk::Screen screen;
-  std::unique_ptr<velnor::qt::NetSerialPort> port;
-  std::unique_ptr<velnor::MainWindow> mw;
-  int lineErrors = 0;
-  // Kills the server as the Nth frame of an action goes on the line (0: never).
-  int killAtFrame = 0;
-  int framesSinceArm = 0;
 
-  NetRig() {
-    std::filesystem::create_directory(dir + "/files");
+  NetRig() : WindowRig("net") {
     camsim::installFaithfulHandlers(cam);
+    cut = [this] { server.kill(); };
   }
   ~NetRig() {
-    mw.reset();
-    port.reset();
+    closeWindow();
     server.kill();
     line.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
-  std::string files() const { return dir + "/files"; }
   std::string url(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(tcpPort); }
 
   bool startLine(std::string* err) {
@@ -103,41 +71,7 @@ struct NetRig {
   }
 
   void openWindow(const std::string& url, int connectTimeoutMs = velnor::qt::NetSerialPort::kConnectTimeoutMs) {
-    port = std::make_unique<velnor::qt::NetSerialPort>(address(url), connectTimeoutMs);
-    mw = std::make_unique<velnor::MainWindow>(scheduler, dialogs, screen, *port, velnor::Level::Debug);
-    auto inner = port->onLineError;
-    port->onLineError = [this, inner] {
-      ++lineErrors;
-      if (inner) inner();
-    };
-    mw->link->trace = [this](const char* d, const std::string&) {
-      if (std::string(d) != "TX" || killAtFrame == 0) return;
-      if (++framesSinceArm == killAtFrame) {
-        killAtFrame = 0;
-        server.kill();
-      }
-    };
-    mw->FormCreate(0);
-    mw->form.show();
-  }
-  bool timerRunning(const char* name) { return mw->form.get<tk::Timer>(name).running(); }
-  bool settled() { return !timerRunning("PONTimer1") && !timerRunning("PONTimer2") && !timerRunning("BaudTimer1"); }
-  bool waitConnected(int ms) {
-    uint64_t before = mw->link->repliesReceived;
-    return pump.waitFor(ms, [&] { return mw->link->repliesReceived >= before + 2 && settled(); });
-  }
-  bool waitIdle(int ms) {
-    return pump.waitFor(ms, [&] { return mw->link->busy == 0 && settled(); });
-  }
-  void page(const std::string& caption) { mw->PageControl1->userSelect(mw->PageControl1->indexOfCaption(caption)); }
-  template <class T>
-  T& get(const std::string& name) {
-    return mw->form.get<T>(name);
-  }
-  std::string said() const {
-    std::string s;
-    for (const auto& d : dialogs.shown) s += d.text + " / " + d.detail + "\n";
-    return s;
+    WindowRig::openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(url), connectTimeoutMs));
   }
 };
 
@@ -220,18 +154,13 @@ TEST(Network, TheServerGoingAwayFailsOnceKeepsNoPartialFileAndCancelReconnects) 
     SCOPED_TRACE(a.name);
     r.page(a.page);
     ASSERT_TRUE(r.waitIdle(15000));
-    r.dialogs.shown.clear();
-    r.lineErrors = 0;
-    r.framesSinceArm = 0;
-    r.killAtFrame = 3;
+    r.arm(3);
     a.begin(r);
     ASSERT_TRUE(r.pump.waitFor(15000, [&] { return !r.server.running(); })) << "never reached its third frame";
     ASSERT_TRUE(r.pump.waitFor(10000, [&] { return !r.dialogs.shown.empty(); }));
 
     // The event loop with the server gone: nothing spins, nothing more is said.
-    double cpu0 = line_rig::processCpuSeconds();
-    r.pump.waitFor(2000, [] { return false; });
-    EXPECT_LT(line_rig::processCpuSeconds() - cpu0, 0.5) << "CPU seconds over 2 s with the server gone";
+    EXPECT_LT(r.idleCpuSeconds(2000), 0.5) << "CPU seconds over 2 s with the server gone";
     ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].caption, "VELNOR");
     EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
@@ -322,9 +251,7 @@ TEST(Network, AConnectionThatCannotBeMadeIsReportedOnceWithItsReason) {
     r.openWindow(c.url, 2000);
     // The whole probe runs out, each tick trying anew; the user hears of it once.
     ASSERT_TRUE(r.pump.waitFor(20000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
-    double cpu0 = line_rig::processCpuSeconds();
-    r.pump.waitFor(2500, [] { return false; });
-    EXPECT_LT(line_rig::processCpuSeconds() - cpu0, 0.5);
+    EXPECT_LT(r.idleCpuSeconds(2500), 0.5);
     ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].detail, c.url + ": " + c.reason);
