@@ -102,7 +102,7 @@ class RecordingCamera : public camsim::Camera {
 class Dialogs : public tk::Dialogs {
  public:
   std::vector<std::string> files;
-  uint64_t boxes = 0, uploadsComplete = 0, giveUps = 0;
+  uint64_t boxes = 0, uploadsComplete = 0, giveUps = 0, uploadGiveUps = 0, dumpGiveUps = 0;
   bool gaveUp = false;
   tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
@@ -110,6 +110,8 @@ class Dialogs : public tk::Dialogs {
     // A transfer gave a word up after its last try: nothing is outstanding any more.
     if (text.find(" stopped at ") != std::string::npos) {
       ++giveUps;
+      if (text.rfind("The upload", 0) == 0) ++uploadGiveUps;
+      if (text.find(" dump stopped at ") != std::string::npos) ++dumpGiveUps;
       gaveUp = true;
     }
     // The EEP page offers to compare once an upload has gone out whole.
@@ -493,6 +495,9 @@ int main(int argc, char** argv) {
         ++loops;
       }
     }
+    // A transfer under way when the count was reached runs to its end, so that every one is
+    // accounted for.
+    pump.waitFor(60000, [&] { return !mw.resender->active() && link.busy == 0; });
     long rssEnd = residentKiB();
     for (const std::string& d : dumps) {
       std::error_code ec;
@@ -511,6 +516,15 @@ int main(int argc, char** argv) {
       for (int a = 0; a < 1023; ++a) uploadExact = uploadExact && c.mem.eeprom1[static_cast<size_t>(a)] == 0x2000 + a;
     });
     if (dialogs.uploadsComplete > 0 && !uploadExact) fail("the camera's EEPROM 1 differs from the uploaded file", "");
+    // Every transfer ends complete or with its message: none stops without a word.
+    if (dumpsAbsent != dialogs.dumpGiveUps) {
+      fail("dumps absent, and dumps that said why:", std::to_string(dumpsAbsent) + ", " + std::to_string(dialogs.dumpGiveUps));
+    }
+    if (uploads != dialogs.uploadsComplete + dialogs.uploadGiveUps) {
+      fail("uploads, complete and given up with a message:", std::to_string(uploads) + ", " +
+                                                                 std::to_string(dialogs.uploadsComplete) + " and " +
+                                                                 std::to_string(dialogs.uploadGiveUps));
+    }
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(opt.dir)) {
       (void)e;
