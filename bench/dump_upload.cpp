@@ -130,13 +130,23 @@ struct Tool {
       : port(device), mw(scheduler, dialogs, screen, port, velnor::Level::Debug) {
     mw.FormCreate(0);
     mw.form.show();
-    auto running = [this](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
-    bool up = pump.waitFor(10000, [&] {
-      return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0;
-    });
-    if (!up) die("the tool did not connect");
+    if (!waitConnected()) die("the tool did not connect");
     mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
     pump.waitFor(5000, [&] { return mw.link->busy == 0; });
+  }
+  bool waitConnected() {
+    auto running = [this](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
+    return pump.waitFor(10000, [&] {
+      return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0;
+    });
+  }
+  // Noise on the idle line leaves the hourglass on in "1:1" mode, as designed: the person
+  // presses "Cancel" before the next transfer. Returns whether it was needed.
+  bool cancelIfBusy() {
+    if (mw.link->busy == 0) return false;
+    mw.form.get<tk::Button>("CancelPush").userClick();
+    if (!waitConnected()) die("the tool did not connect again after Cancel");
+    return true;
   }
 
   // Clicks the button and waits until `done`; returns the seconds it took.
@@ -251,6 +261,7 @@ int main(int argc, char** argv) {
       int dumpsExact = 0, uploadsExact = 0;
       double dumpTime = 0, uploadTime = 0;
       uint64_t dumpLate = 0, uploadLate = 0;  // late answers the camera sent during each
+      int cancels = 0;  // "Cancel" pressed before a transfer, after noise on the idle line
       auto lateSoFar = [&] {
         uint64_t n = 0;
         server.withCamera([&](camsim::Camera& c) { n = c.faultCounts().late; });
@@ -262,6 +273,7 @@ int main(int argc, char** argv) {
         server.withCamera([&](camsim::Camera& c) { c.setFaultRates(camsim::FaultRates::all(faults), seed + t); });
         tool.dialogs.file = file;
         std::filesystem::remove(file);
+        if (tool.cancelIfBusy()) ++cancels;
         const auto& resender = *tool.mw.resender;
         uint64_t late = lateSoFar();
         dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !resender.active(); });
@@ -292,6 +304,7 @@ int main(int argc, char** argv) {
           out << "8F00000000\r\n";
         }
         tool.dialogs.file = other;
+        if (tool.cancelIfBusy()) ++cancels;
         late = lateSoFar();
         uploadTime += tool.run("PtoC0", [&] { return tool.mw.link->busy == 0 && !uploads->fileOpen() && !resender.active(); });
         uploadLate += lateSoFar() - late;
@@ -317,6 +330,7 @@ int main(int argc, char** argv) {
                   "%.3f s (%.2fx clean), mean upload %.3f s (%.2fx clean); message boxes %zu\n",
                   faults, tries, dumpsExact, uploadsExact, dumpTime / tries, dumpTime / tries / dumpTool,
                   uploadTime / tries, uploadTime / tries / uploadTool, tool.dialogs.shown.size());
+      std::printf("\"Cancel\" pressed before a transfer (noise on the idle line left the hourglass on): %d\n", cancels);
       // A late answer keeps the camera from answering anything for lateMs (late answers that
       // overlap are rare and count once each here).
       const double dumpHeld = static_cast<double>(dumpLate) * lateMs / 1000.0 / tries;
