@@ -89,7 +89,8 @@ class Link {
   void SendSeq();
   void Comm1CommReceive();
   void resetParser() { parser_.reset(); }
-  // Transfers that resend look for a reply again inside a frame dropped for its checksum.
+  // Transfers that resend read a reply again from inside a frame dropped for its checksum or
+  // read out of step (ReplyParser::setResync).
   void setResync(bool on) { parser_.setResync(on); }
 
   // Opens the port (if not open) with these line settings; reports an open failure in the

@@ -1,5 +1,7 @@
 #include "link/parser.h"
 
+#include "link/frame.h"
+
 namespace velnor {
 
 int ReplyParser::feed(uint8_t b, uint8_t* reply) {
@@ -51,7 +53,9 @@ int ReplyParser::fit(const uint8_t* b, int n) const {
     if (key_.parts >= 3 && n >= 3) echoed = echoed && b[2] == key_.c2;
     if (echoed) return 2;
   }
-  return ((b[0] ^ key_.c0) & 0x9F) == 0 || b[0] == 0xA0 || b[0] == 0xC0 || b[0] == 0xE0 ? 1 : 0;
+  // The class, with or without error bits, or an error reply that keeps no class bits at all.
+  const bool classKept = ((b[0] ^ key_.c0) & 0x9F) == 0;
+  return classKept || (isErrorReply(b[0]) && (b[0] & 0x1F) == 0) ? 1 : 0;
 }
 
 void ReplyParser::carryFrom(const uint8_t* reply, bool goodSum) {

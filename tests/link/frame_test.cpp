@@ -172,3 +172,25 @@ TEST(Parser, ResyncFindsTheRepliesBehindADroppedFrame) {
     }
   }
 }
+
+// Resync never drops an error reply, in any form a camera words it, even after noise and with
+// the class byte in its data.
+TEST(Parser, ResyncTakesAnErrorReplyOfEveryForm) {
+  const camsim::Frame answer = {0x92, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4};
+  for (camsim::ErrorForm form : camsim::kErrorForms) {
+    const camsim::Frame error = camsim::errorReply(answer, form);
+    velnor::ReplyParser p;
+    p.setResync(true);
+    p.expect(velnor::answerKey(answer.data()));
+    std::vector<uint8_t> in = bytes({0x85, 0x11, 0x22});  // the tail of a burst
+    for (int i = 0; i < 2; ++i) in.insert(in.end(), error.begin(), error.end());
+    uint8_t r[7] = {};
+    int taken = 0;
+    for (uint8_t b : in) {
+      if (p.feed(b, r) != velnor::ReplyParser::kValid) continue;
+      EXPECT_TRUE(std::equal(error.begin(), error.end(), r)) << velnor::frameHex(r);
+      ++taken;
+    }
+    EXPECT_EQ(taken, 2) << velnor::frameHex(error.data());
+  }
+}
