@@ -430,7 +430,7 @@ int main(int argc, char** argv) {
       if (link.busy == 1 && !probing) {
         // A command stays outstanding: the person waits a moment, then presses "Cancel". A
         // transfer that resends ends by itself, at the latest once its word's last try failed.
-        const bool resending = mw.resender->active() && mw.resender->enabled;
+        const bool resending = mw.resender->active() && mw.resender->enabled();
         if (!resending && sinceRx.elapsed() > std::max(60, opt.probeMs / 4)) {
           ++stalls;
           awaiting = false;

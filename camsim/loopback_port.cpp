@@ -52,7 +52,12 @@ bool LoopbackPort::write(const uint8_t* data, size_t n) {
     int bitsPerByte = 9 + stopBits_;
     delay += static_cast<int>((static_cast<long>(n + a.bytes.size()) * bitsPerByte * 1000) / baud_);
   }
-  if (!a.bytes.empty()) inject(a.bytes, a.parts, delay);
+  if (a.bytes.empty()) return true;
+  // The camera answers in order on one line: an answer that comes late holds back the answers
+  // to the commands after it, none overtakes another.
+  const int64_t at = std::max(scheduler_.nowMs() + delay, lineFreeAt_);
+  lineFreeAt_ = at;
+  inject(a.bytes, a.parts, static_cast<int>(at - scheduler_.nowMs()));
   return true;
 }
 

@@ -32,6 +32,7 @@ class LoopbackPort : public velnor::SerialPort {
   int errorCode() const override { return errorCode_; }
   std::string errorString() const override { return error_; }
   std::string deviceName() const override { return name_; }
+  int lineRate() const override { return wireTime ? baud_ : 0; }
 
   int baud() const { return baud_; }
   int stopBits() const { return stopBits_; }
@@ -58,6 +59,7 @@ class LoopbackPort : public velnor::SerialPort {
   int errorCode_ = 0;
   std::string error_;
   std::deque<uint8_t> rx_;
+  int64_t lineFreeAt_ = 0;  // when the last answer on its way has been delivered
   std::shared_ptr<bool> alive_;
 };
 

@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   bool stopped = false;    // past the bad line: nothing more to hold the check to
   uint64_t emptyLine = 0;  // the first empty line, where an upload ends
+  uint64_t resetLine = 0;  // the first reset line before it, after which the upload ends too
   for (size_t n = 0;; ++n) {
     LineReader::Got got = reader.next(line);
     if (got == LineReader::Got::Error) abort();
@@ -121,14 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     auto frame = frameOf(line);
-    bool bad = emptyLine || !frame;  // after the end only empty lines may come
+    bool bad = emptyLine || resetLine || !frame;  // after the end only empty lines may come
     if (check.result == Check::Result::Ok || n + 1 < check.lineNumber) {
       // Every line before the bad one, and every line of an accepted file, is a frame line
       // before any empty line.
       if (bad) abort();
       checkFrame(line, *frame);
+      if ((*frame)[0] == kResetClass) resetLine = n + 1;
     } else if (n + 1 == check.lineNumber) {
-      if (!bad || check.emptyLine != emptyLine) abort();
+      // The bad line names the end it comes after: the first of the two.
+      const bool resetFirst = resetLine && (!emptyLine || resetLine < emptyLine);
+      if (!bad || check.emptyLine != (resetFirst ? 0 : emptyLine) || check.resetLine != (resetFirst ? resetLine : 0)) {
+        abort();
+      }
       if (check.shown != shownLine(line, reader.truncated())) abort();
       stopped = true;
     }

@@ -7,7 +7,8 @@
 //   bit 1     "COMM Mode" on "1:N" instead of "1:1"
 //   bits 2-4  bytes per receive notification, minus one
 //   bit 5     send a read whenever the link is free, as a page read chain does
-//   bit 6     the parser resyncs, as while a transfer resends
+//   bit 6     the reads are a transfer's word reads, resent when their answer is lost or spoiled
+//   bit 7     time passes between notifications (30 ms: the line settles, resends fall due)
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "link/link.h"
 #include "toolkit/control.h"
 #include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool oneToN = mode & 0x02;
   const size_t chunk = static_cast<size_t>((mode >> 2) & 0x07) + 1;
   const bool chain = mode & 0x20;
-  const bool resync = mode & 0x40;
+  const bool transfer = mode & 0x40;
+  const bool timePasses = mode & 0x80;
 
   std::vector<uint8_t> line(data + 1, data + size);
   const size_t groups = line.size() / 7;
@@ -85,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& commMode = form.add<tk::RadioGroup>("CommMode", "COMM Mode", std::vector<std::string>{"1:1", "1:N"}, 2,
                                             oneToN ? 1 : 0);
   tk::Screen screen;
+  tk::VirtualClock clock;
   FuzzPort port;
-  velnor::Link link(port, velnor::LinkUi{&status, &screen, nullptr, &commMode, nullptr});
+  velnor::Link link(port, velnor::LinkUi{&status, &screen, nullptr, &commMode, nullptr, &clock});
   link.trace = [](const char*, const std::string& hex) { check(!hex.empty()); };
 
   std::vector<velnor::Frame> routed;
@@ -110,20 +114,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     routed.push_back(r);
   });
   check(link.CnctDataLink(1, 38400, 0));
-  link.setResync(resync);
+  link.setTransfer(transfer);
+  uint16_t word = 0;
 
   for (size_t off = 0; off < line.size(); off += chunk) {
-    if (chain && link.Trans_chk()) link.send(0x89, 0x11, 0, 0, 0, 1);
+    if (chain && link.Trans_chk()) {
+      if (transfer) {
+        link.send(0x90, static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF), 0, 0, 2);
+        word = static_cast<uint16_t>((word + 1) & 0x3FF);
+      } else {
+        link.send(0x89, 0x11, 0, 0, 0, 1);
+      }
+    }
     size_t n = std::min(chunk, line.size() - off);
     port.deliver(line.data() + off, n);
+    if (timePasses) clock.advance(30);
     check(link.busy == 0 || link.busy == 1);
     check(screen.cursor() == (link.busy ? tk::Cursor::Hourglass : tk::Cursor::Default));
+    // A word is resent only while a transfer's word read is outstanding.
+    check(transfer || !link.machine().resendWait());
   }
 
-  if (fixUp && !resync) {
+  if (fixUp) {
     // Whole valid frames back to back are each routed or passed over, in order, whatever the
-    // delivery. (A transfer's parser may drop one whose first byte cannot start the answer
-    // outstanding as read out of step.)
+    // delivery: nothing spoils the line, so nothing is discarded.
     check(routed.size() == groups);
     for (size_t g = 0; g < groups; ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);

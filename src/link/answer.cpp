@@ -1,6 +1,7 @@
 #include "link/answer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "link/frame.h"
 
@@ -20,101 +21,120 @@ constexpr Stepping kStepping[] = {
     {0x88, 0x01}, {0x88, 0x02},  // mask positions by mask
 };
 
-// EEPROM 1, EEPROM 2 and the DSP EEPROM: the word address in C1..C2, echoed in R1..R2.
-bool isEepromClass(uint8_t c0) { return (c0 >= 0x90 && c0 <= 0x93) || (c0 >= 0x9B && c0 <= 0x9E); }
+// EEPROM 1, EEPROM 2 (1,024 words) and the DSP EEPROM (256 words): the word address in C1..C2,
+// echoed in R1..R2, wrapped at the top by a camera that takes only the address bits it has.
+uint16_t eepromTop(uint8_t c0) {
+  if ((c0 >= 0x90 && c0 <= 0x93) || c0 == 0x9B || c0 == 0x9C) return 0x3FF;
+  if (c0 == 0x9D || c0 == 0x9E) return 0xFF;
+  return 0;
+}
 
 bool isStepping(uint8_t c0, uint8_t c1) {
   return std::any_of(std::begin(kStepping), std::end(kStepping),
                      [&](const Stepping& e) { return e.c0 == c0 && e.c1 == c1; });
 }
 
-bool sameBytes(const uint8_t* a, const std::array<uint8_t, 7>& b) { return std::equal(b.begin(), b.end(), a); }
+// The auto-focus sample reads: the camera may put a count in R1.
+bool r1CarriesData(uint8_t c0, uint8_t c1) { return c0 == 0x83 && c1 >= 0x30 && c1 <= 0x33; }
+
+// The class a reply keeps, error bits aside (bit 7 is always set in a reply).
+uint8_t keptClass(uint8_t r0) { return static_cast<uint8_t>(r0 & 0x9F); }
 
 }  // namespace
 
 AnswerKey answerKey(const uint8_t* c) {
-  AnswerKey k{c[0], c[1], c[2], 2};
-  if (c[0] == kRamRead) k.parts = 1;
-  if (isEepromClass(c[0]) || isStepping(c[0], c[1])) k.parts = 3;
+  AnswerKey k{c[0], c[1], c[2], 2, 0};
+  if (c[0] == kRamRead || r1CarriesData(c[0], c[1])) k.parts = 1;
+  if (uint16_t top = eepromTop(c[0])) {
+    k.parts = 3;
+    k.addressTop = top;
+  } else if (isStepping(c[0], c[1])) {
+    k.parts = 3;
+  }
   return k;
 }
 
-bool echoes(const uint8_t* r, const AnswerKey& k) {
-  if (k.parts == 0 || isErrorReply(r[0]) || r[0] != k.c0) return false;
-  if (k.parts >= 2 && r[1] != k.c1) return false;
+bool fitsStrictly(const uint8_t* r, const AnswerKey& k) {
+  if (k.parts == 0 || keptClass(r[0]) != k.c0) return false;
+  if (k.parts < 2) return true;
+  if (k.addressTop) {
+    const unsigned asked = static_cast<unsigned>(k.c1 << 8 | k.c2);
+    const unsigned echoed = static_cast<unsigned>(r[1] << 8 | r[2]);
+    return echoed == asked || echoed == (asked & k.addressTop);
+  }
+  if (r[1] != k.c1) return false;
   return k.parts < 3 || r[2] == k.c2;
 }
 
-void AnswerTracker::abandon(int64_t now) {
-  const AnswerKey key = answerKey(outstanding_.data());
-  // The probe gives its read up at every tick: one entry per command asked, so that a command
-  // given up before the probe is still known when its answer comes.
-  for (Abandoned& a : abandoned_) {
-    if (a.key == key) {
-      a = {key, now, true};
-      return;
-    }
-  }
-  abandoned_[static_cast<size_t>(abandonedNext_)] = {key, now, true};
-  abandonedNext_ = (abandonedNext_ + 1) % kAbandoned;
+bool fitsLoosely(const uint8_t* r, const AnswerKey& k) {
+  if (!isErrorReply(r[0])) return false;
+  return (r[0] & 0x1F) == 0 || (k.parts > 0 && keptClass(r[0]) == k.c0);
 }
 
-void AnswerTracker::sent(const uint8_t* c, int64_t now) {
-  if (due_) abandon(now);
-  std::copy(c, c + 7, outstanding_.begin());
+bool echoes(const uint8_t* r, const AnswerKey& k) { return !isErrorReply(r[0]) && fitsStrictly(r, k); }
+
+void AnswerBook::expire(int64_t now) {
+  // The command outstanding is never forgotten: its answer is waited for as long as it takes.
+  const size_t keep = due_ ? 1 : 0;
+  while (owed_.size() > keep && now - owed_.front().at >= kOwedMs) owed_.pop_front();
+}
+
+void AnswerBook::sent(const uint8_t* c, int64_t now, int rate) {
+  expire(now);
+  owed_.push_back({answerKey(c), now, rate});
+  while (owed_.size() > kRemembered) owed_.pop_front();
   due_ = true;
 }
 
-void AnswerTracker::released(int64_t now) {
-  if (due_) abandon(now);
-  due_ = false;
+void AnswerBook::released() { due_ = false; }
+
+size_t AnswerBook::match(const uint8_t* r, int rate, size_t end) const {
+  // An answer sent at another line rate never arrives whole: only commands sent at this rate.
+  for (size_t i = 0; i < end; ++i) {
+    if (owed_[i].rate == rate && fitsStrictly(r, owed_[i].key)) return i;
+  }
+  for (size_t i = 0; i < end; ++i) {
+    if (owed_[i].rate == rate && fitsLoosely(r, owed_[i].key)) return i;
+  }
+  return owed_.size();
 }
 
-void AnswerTracker::taken(const uint8_t* r, int64_t now) {
-  if (due_) lastKey_ = answerKey(outstanding_.data());
-  std::copy(r, r + 7, lastReply_.begin());
-  lastAt_ = now;
+void AnswerBook::taken(const AnswerKey& key) {
+  lastKey_ = key;
   haveLast_ = true;
   due_ = false;
+  answered_ = true;
 }
 
-bool AnswerTracker::consumeEchoed(const uint8_t* r, const AnswerKey* unless) {
-  for (Abandoned& a : abandoned_) {
-    if (a.key.parts == 0 || (unless && a.key == *unless) || !echoes(r, a.key)) continue;
-    a.owed = false;
-    return true;
-  }
-  return false;
-}
-
-bool AnswerTracker::anyOwed(int64_t now) const {
-  return std::any_of(abandoned_.begin(), abandoned_.end(),
-                     [&](const Abandoned& a) { return a.owed && now - a.at < kOwedMs; });
-}
-
-Verdict AnswerTracker::judge(const uint8_t* r, bool predatesCommand, int64_t now) {
-  const bool error = isErrorReply(r[0]);
-  const bool repeatsLast = haveLast_ && sameBytes(r, lastReply_);
+const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly) {
+  expire(now);
+  answered_ = false;
+  const size_t n = owed_.size();
+  const size_t end = due_ && tooEarly ? n - 1 : n;
+  const size_t m = match(r, rate, end);
   if (due_) {
-    if (predatesCommand) return {kArrivedBeforeSent};
-    const AnswerKey key = answerKey(outstanding_.data());
-    if (error) {
-      // An error reply that keeps the class and sub-command of the command outstanding is its
-      // answer; one that echoes nothing may be a repeat or a late answer as well.
-      if (r[1] == key.c1 && (r[0] & 0x9F) == key.c0) return {};
-      const bool mayBeRepeat = repeatsLast && !(lastKey_ == key) && now - lastAt_ < kHoldMs;
-      return {nullptr, mayBeRepeat || anyOwed(now)};
+    const AnswerKey outstanding = owed_.back().key;
+    if (m < n) {
+      const bool askedTheSame = owed_[m].key == outstanding;
+      settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
+      if (!askedTheSame) return kNoLongerAwaited;
+      // The outstanding command or an earlier one asked the same way: either answer will do.
+      taken(outstanding);
+      return nullptr;
     }
-    if (echoes(r, key)) return {};
-    // When the command outstanding asks for what the last one did, nothing tells the two
-    // answers apart, and the reply is taken.
-    if (haveLast_ && !(lastKey_ == key) && (repeatsLast || echoes(r, lastKey_))) return {kRepeatedAnswer};
-    if (consumeEchoed(r, &key)) return {kNoLongerAwaited};
-    return {};
+    if (tooEarly) return kArrivedBeforeSent;
+    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+    // A form the tool does not read (data where an echo was expected): the answer all the same.
+    owed_.clear();
+    taken(outstanding);
+    return nullptr;
   }
-  if (repeatsLast || (haveLast_ && !error && echoes(r, lastKey_))) return {kRepeatedAnswer};
-  if (!error && consumeEchoed(r, nullptr)) return {kNoLongerAwaited};
-  return {};
+  if (m < n) {
+    settleUpTo(m);
+    return kNoLongerAwaited;
+  }
+  if (haveLast_ && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+  return nullptr;  // came unasked: routed as any other reply
 }
 
 }  // namespace velnor

@@ -1,86 +1,88 @@
-// Which reply answers the command outstanding. The camera's answers echo only part of the
-// command (its class and sub-command, an address or an index), and a camera may answer in forms
-// the tool never reads (an error reply that keeps no class, data in R1, an address it wrapped),
-// so the rule is the other way round: a reply is passed over only when it is known to be stale,
-// and every other reply is the answer.
+// Which command a reply answers. The camera answers the commands in the order they reached it,
+// each at most once (a copy of an answer comes right behind it), within kOwedMs or never; its
+// answers echo part of the command: the class and sub-command, a word address (wrapped at the
+// top of the memory) or an index. So the link keeps, oldest first, every command sent whose
+// answer may still come, and gives a reply to the oldest of them it fits:
+//   strict  the reply echoes every part of the command's key (error bits aside);
+//   loose   an error reply that keeps only the class, or none at all (E0, A0, C0), which may
+//           answer anything.
+// A reply fitting the command outstanding, or an older one asked the same way, is its answer; one
+// fitting an older command that was given up is that one's late answer and is passed over; a
+// reply too early to answer the command outstanding is passed over; one fitting nothing is the
+// answer (a form the tool does not read) unless it repeats the answer just taken.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 namespace velnor {
 
-// The part of a command its answer echoes: the class, the sub-command (the RAM class echoes
-// nothing but its class), and the word address of the EEPROM classes or the index of the reads
-// that step through one, in C2.
+// The part of a command its answer echoes: the class, the sub-command (the RAM class and the
+// auto-focus sample reads, whose R1 carries data, echo nothing but the class), and the word
+// address of the EEPROM classes or the index of the reads that step through one, in C2.
 struct AnswerKey {
   uint8_t c0 = 0, c1 = 0, c2 = 0;
-  uint8_t parts = 0;  // 0: nothing, 1: the class, 2: and C1, 3: and C2
+  uint8_t parts = 0;        // 0: nothing, 1: the class, 2: and C1, 3: and C2
+  uint16_t addressTop = 0;  // EEPROM classes: the highest word address; answers echo it wrapped
   bool operator==(const AnswerKey&) const = default;
 };
 AnswerKey answerKey(const uint8_t* command7);
+// The reply echoes every part of the key; an error reply that keeps the class counts.
+bool fitsStrictly(const uint8_t* reply7, const AnswerKey& key);
+// An error reply that keeps the key's class, or one that keeps no class at all.
+bool fitsLoosely(const uint8_t* reply7, const AnswerKey& key);
 // A normal reply (no error bits) that echoes every part of the key.
 bool echoes(const uint8_t* reply7, const AnswerKey& key);
 
 // Why a reply is passed over (nullptr: it is not).
-inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding was sent: passed over";
+inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
-inline constexpr const char* kHeld = "echoes nothing and an earlier answer may still come: held, taken unless another reply comes";
 
-// What the tracker makes of a reply.
-struct Verdict {
-  const char* stale = nullptr;  // passed over, and why
-  // An error reply that echoes nothing the tool can check, while an earlier answer may still be
-  // on its way (a command given up shortly before, or an error answer just taken): it is held
-  // for a moment, and taken unless another reply comes meanwhile.
-  bool hold = false;
-};
-
-// The commands the link has sent and what became of them.
-class AnswerTracker {
+class AnswerBook {
  public:
-  // How long the answer to a command given up may still come; how long an error reply that
-  // may be a repeat waits for another reply.
-  static constexpr int64_t kOwedMs = 3000, kHoldMs = 300;
+  // How long after it was sent a command's answer may still come; how many given-up commands
+  // are remembered at most.
+  static constexpr int64_t kOwedMs = 5500;
+  static constexpr size_t kRemembered = 16;
 
-  // A command went out; one still unanswered is no longer waited for.
-  void sent(const uint8_t* command7, int64_t now);
-  // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a handler).
-  void released(int64_t now);
-  // The reply is the answer to the command outstanding.
-  void taken(const uint8_t* reply7, int64_t now);
+  // A command went out at this line rate; one still unanswered stays owed.
+  void sent(const uint8_t* command7, int64_t now, int rate);
+  // The command outstanding is given up ("Cancel", "Reset", the start-up, a resend): its answer
+  // may still come.
+  void released();
   bool due() const { return due_; }
-  const uint8_t* outstanding() const { return outstanding_.data(); }
-  // The reply just taken did not settle the command (a resent word whose other tries' answers
-  // are still on their way): the command waits for its answer again.
-  void reopen() { due_ = true; }
+  const AnswerKey& outstandingKey() const { return owed_.back().key; }
 
-  // predatesCommand: the reply's bytes were on hand before the command outstanding was written,
-  // so it cannot answer it. A command given up is owed one answer: the reply found to be it is
-  // passed over once.
-  Verdict judge(const uint8_t* reply7, bool predatesCommand, int64_t now);
+  // What a reply received at this rate is. tooEarly: the command outstanding cannot have been
+  // answered yet (the reply was on hand before it went out, or came sooner than the command
+  // and an answer take on the line). Returns nullptr when the reply is taken: the answer to the
+  // command outstanding when one is due, else a reply that came unasked, routed as any other.
+  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly);
+  // The reply taken answered the command outstanding.
+  bool answeredOutstanding() const { return answered_; }
+
+  size_t owedCount() const { return owed_.size(); }
 
  private:
-  struct Abandoned {
+  struct Owed {
     AnswerKey key;
     int64_t at = 0;
-    bool owed = false;
+    int rate = 0;
   };
-  void abandon(int64_t now);
-  bool consumeEchoed(const uint8_t* reply7, const AnswerKey* unless);
-  bool anyOwed(int64_t now) const;
-  std::array<uint8_t, 7> outstanding_{};
+  void expire(int64_t now);
+  // The oldest owed command the reply fits (owed_.size() when none), skipping the newest when
+  // it cannot have been answered yet.
+  size_t match(const uint8_t* r, int rate, size_t end) const;
+  void settleUpTo(size_t i) { owed_.erase(owed_.begin(), owed_.begin() + static_cast<long>(i) + 1); }
+  void taken(const AnswerKey& key);
+
+  std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding
   bool due_ = false;
-  // The command answered last and its answer.
-  AnswerKey lastKey_;
-  std::array<uint8_t, 7> lastReply_{};
-  int64_t lastAt_ = 0;
+  bool answered_ = false;
+  AnswerKey lastKey_;  // the command answered last
   bool haveLast_ = false;
-  // The latest commands sent and then given up without an answer.
-  static constexpr int kAbandoned = 8;
-  std::array<Abandoned, kAbandoned> abandoned_{};
-  int abandonedNext_ = 0;
 };
 
 }  // namespace velnor

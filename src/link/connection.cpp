@@ -194,6 +194,7 @@ void Connection::ResetClick() {
   link_.send(0x8F, 0, 0, 0, 0, 0);
   // No reply is awaited; one that comes anyway is routed like any other.
   link_.clearBusy();
+  for (auto& hook : resetHooks) hook();
 }
 
 void Connection::CommIDRead() { link_.send(0x89, 0x10, 0, 0, 0, 1); }

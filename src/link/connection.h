@@ -35,6 +35,8 @@ class Connection {
   std::vector<std::function<void()>> startupResets;
   // Run by "Cancel" before the start-up begins again.
   std::vector<std::function<void()>> cancelHooks;
+  // Run by "Reset" once the camera reset has gone out.
+  std::vector<std::function<void()>> resetHooks;
 
   void PONTimer1Timer();
   void PONTimer2Timer();

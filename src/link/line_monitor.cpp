@@ -156,9 +156,7 @@ std::string LineMonitor::meaning(const Entry& e) {
       return m + " -> " + e.handler;
     }
     case LineKind::BadChecksum:
-      // A frame with a good sum is dropped only when a transfer's parser found it out of step.
-      if (e.size == 7 && frameSumIsZero(e.bytes)) return "out of step: read again from a later byte";
-      return "checksum wrong: reply dropped";
+      return "checksum wrong: reply dropped, and what follows until the line is quiet";
     case LineKind::Stray:
       if (e.length <= e.size) return "stray bytes";
       return std::to_string(e.length) + " stray bytes, the first " + std::to_string(e.size) + " shown";

@@ -34,33 +34,39 @@ void Link::setCursor(bool hourglass) {
 
 void Link::clearBusy() {
   busy = 0;
-  answers_.released(now());
+  machine_.released();
   setCursor(false);
   notify(LineKind::Released, nullptr, 0);
+  rearm();
 }
 
 void Link::setIdle() {
   busy = 0;
-  answers_.released(now());
+  machine_.released();
   notify(LineKind::Released, nullptr, 0);
+  rearm();
+}
+
+void Link::resetParser() {
+  parser_.reset();
+  machine_.restart();
+  rearm();
 }
 
 bool Link::commOneToOne() const { return !ui_.commMode || ui_.commMode->itemIndex() == 0; }
 
-int Link::StxCommand(int n) {
-  if (busy != 0) return 0;
-  busy = 1;
-  setCursor(true);
-  for (int i = 1; i <= 4; ++i) {
-    if (i > n) buf[i] = 0;
-  }
-  buf[5] = static_cast<uint8_t>(ui_.cameraId ? ui_.cameraId->position() & 0xFF : 0);
-  buf[6] = frameChecksum(buf, 6);
+double Link::minAnswerMs() const {
+  // The command's seven bytes must reach the camera and the answer's seven come back: a reply
+  // sooner than ten byte times after the write answers something sent before. Where there is
+  // no real line (a pseudo-terminal) nothing can be said.
+  const int rate = port_.lineRate();
+  return rate > 0 ? 100000.0 / rate : 0.0;
+}
+
+void Link::writeFrame() {
   std::string hex = frameHex(buf);
   if (trace) trace("TX", hex);
   notify(LineKind::Sent, buf, 7);
-  answers_.sent(buf, now());
-  parser_.expect(answerKey(buf));
   ++framesSent;
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
@@ -73,6 +79,21 @@ int Link::StxCommand(int n) {
     ui_.status->setPanel(1, hex);
     ui_.status->setPanel(2, "");
   }
+}
+
+int Link::StxCommand(int n) {
+  if (busy != 0) return 0;
+  busy = 1;
+  setCursor(true);
+  for (int i = 1; i <= 4; ++i) {
+    if (i > n) buf[i] = 0;
+  }
+  buf[5] = static_cast<uint8_t>(ui_.cameraId ? ui_.cameraId->position() & 0xFF : 0);
+  buf[6] = frameChecksum(buf, 6);
+  // Observers see the frame go out while nothing is outstanding yet.
+  writeFrame();
+  machine_.sent(buf, now(), rate_, transfer_ && resends_, minAnswerMs());
+  rearm();
   return 0;
 }
 
@@ -88,26 +109,39 @@ bool Link::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, int 
 }
 
 void Link::SendSeq() {
-  // A frame has just ended, so the parser is idle; bytes it keeps for a resync stay.
-  parser_.idle();
+  parser_.reset();
   busy = 1;
   setCursor(true);
 }
 
+void Link::stray(uint8_t b) {
+  std::string h = text::hex2(b);
+  stray_ += h;
+  strayBytes_.push_back(b);
+  if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
+}
+
 int Link::r_data(uint8_t b) {
+  if (machine_.settling()) {
+    // Bytes after a spoiled frame are shown as stray and never parsed: a frame is read only
+    // from a byte that follows a silence.
+    machine_.noise(now());
+    stray(b);
+    return ReplyParser::kNone;
+  }
   int r = parser_.feed(b, buf + 7);
   if (parser_.lastWasStray()) {
-    std::string h = text::hex2(b);
-    stray_ += h;
-    strayBytes_.push_back(b);
-    if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
+    stray(b);
   } else {
     flushStray();
   }
   if (parser_.replyComplete() && r != ReplyParser::kValid) {
     if (trace) trace("BAD", frameHex(buf + 7));
     notify(LineKind::BadChecksum, buf + 7, 7);
-    if (commOneToOne()) SendSeq();
+    machine_.spoiled(now());
+    // In "1:1" the busy flag stays set for the command outstanding; noise on an idle line
+    // never makes the tool wait for an answer nobody asked for.
+    if (commOneToOne() && machine_.due()) SendSeq();
   }
   if (r == 0x06 || r == 0x15) notify(LineKind::Ack, &b, 1);
   return r;
@@ -140,57 +174,87 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
-      const Verdict v = answers_.judge(buf + 7, framesSent != sentBefore, now());
-      if (v.stale) {
+      if (const char* stale = machine_.reply(buf + 7, now(), rate_, framesSent != sentBefore)) {
         // The command outstanding keeps waiting: the busy flag, the hourglass and the
         // "no reply" hint stay as they are.
-        tellFate(v.stale);
+        tellFate(stale);
         continue;
       }
-      if (v.hold && ui_.scheduler) {
-        hold();
-        continue;
-      }
-      // Another reply came: a reply held back was the one not to take.
-      held_ = false;
       takeReply();
     }
   }
   flushStray();
+  rearm();
 }
 
 void Link::takeReply() {
-  replyAnswered = answers_.due();
-  answers_.taken(buf + 7, now());
+  replyAnswered = machine_.answeredOutstanding();
   if (commOneToOne()) SendSeq();
   setCursor(false);
   if (onValidReply) onValidReply();
 }
 
-void Link::hold() {
-  held_ = true;
-  std::copy(buf + 7, buf + 14, heldReply_);
-  heldFramesSent_ = framesSent;
-  const uint64_t generation = ++heldGeneration_;
-  tellFate(kHeld);
+bool Link::tryFailed(const char* why) {
+  const LinkMachine::Do what = machine_.failed(why);
+  act(what);
+  return what != LinkMachine::Do::Nothing;
+}
+
+void Link::act(LinkMachine::Do what) {
+  switch (what) {
+    case LinkMachine::Do::Nothing:
+      break;
+    case LinkMachine::Do::Resend:
+      resend();
+      break;
+    case LinkMachine::Do::GiveUp: {
+      uint8_t frame[7];
+      std::copy(machine_.frame(), machine_.frame() + 7, frame);
+      clearBusy();
+      if (onGiveUp) onGiveUp(frame, machine_.reason());
+      break;
+    }
+  }
+  rearm();
+}
+
+void Link::resend() {
+  // The same frame again, as written before (its camera ID and checksum included).
+  std::copy(machine_.frame(), machine_.frame() + 7, buf);
+  busy = 1;
+  setCursor(true);
+  writeFrame();
+  machine_.resent(now());
+  if (onResent) onResent(machine_.tries());
+}
+
+void Link::rearm() {
+  if (!ui_.scheduler) return;
+  const int64_t at = machine_.deadline();
+  if (at == armedAt_) return;
+  armedAt_ = at;
+  const uint64_t generation = ++armGeneration_;
+  if (at < 0) return;
   auto alive = alive_;
-  ui_.scheduler->post(static_cast<int>(AnswerTracker::kHoldMs), [this, alive, generation] {
-    if (*alive) releaseHeld(generation);
+  const int64_t in = at - now();
+  ui_.scheduler->post(static_cast<int>(in > 0 ? in : 0), [this, alive, generation] {
+    if (*alive) onDeadline(generation);
   });
 }
 
-void Link::releaseHeld(uint64_t generation) {
-  if (!held_ || generation != heldGeneration_) return;
-  held_ = false;
-  // Given up, or another command went out meanwhile: the held reply answers nothing now.
-  if (!answers_.due() || framesSent != heldFramesSent_) return;
-  std::copy(heldReply_, heldReply_ + 7, buf + 7);
-  if (ui_.status) ui_.status->setPanel(2, frameHex(buf + 7));
-  takeReply();
+void Link::onDeadline(uint64_t generation) {
+  if (generation != armGeneration_) return;
+  armedAt_ = -1;
+  const bool wasSettling = machine_.settling();
+  const LinkMachine::Do what = machine_.due(now());
+  // The line is quiet: the next byte with bit 7 set starts a frame.
+  if (wasSettling && !machine_.settling()) parser_.reset();
+  act(what);
 }
 
 bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
   port_.setBaudRate(baud);
+  rate_ = baud;
   port_.setPortNumber(portNo);
   port_.setStopBits(stopFlag ? 2 : 1);
   if (port_.isOpen()) return true;
@@ -215,6 +279,7 @@ void Link::reportLineError() {
   std::string reason = port_.deviceName() + ": " + port_.errorString();
   port_.close();
   if (ui_.dialogs) ui_.dialogs->message(kAppTitle, withCode(kIoErrorText, code), tk::Buttons::Ok, tk::Icon::Error, reason);
+  for (auto& f : lineFailed) f();
 }
 
 }  // namespace velnor

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/answer.h"
+#include "link/link_machine.h"
 #include "link/parser.h"
 #include "link/serial_port.h"
 
@@ -50,7 +50,7 @@ struct LinkUi {
   tk::UpDown* cameraId = nullptr;    // IDUpDown
   tk::RadioGroup* commMode = nullptr;  // CommMode: item 0 "1:1", 1 "1:N"
   tk::Dialogs* dialogs = nullptr;
-  tk::Scheduler* scheduler = nullptr;  // the time of replies, and the hold of a doubtful one
+  tk::Scheduler* scheduler = nullptr;  // the time of replies, the settle after noise, resends
 };
 
 class Link {
@@ -67,16 +67,11 @@ class Link {
   uint8_t busy = 0;
   // A command went out and no reply has answered it yet (the busy flag is also set while a
   // reply is being handled, and some commands are released without waiting for their answer).
-  bool answerDue() const { return answers_.due(); }
+  bool answerDue() const { return machine_.due(); }
   // The reply now being handled answered a command outstanding (not one that came unasked).
   bool replyAnswered = false;
   bool Trans_chk() const { return busy != 1; }
   void clearBusy();  // busy flag 0 and the default cursor
-  // The reply just taken is not the answer after all: the command outstanding waits on.
-  void reopenAnswer() {
-    answers_.reopen();
-    setCursor(true);
-  }
   // Busy flag 0 without touching the cursor: the connection start-up.
   void setIdle();
 
@@ -88,10 +83,30 @@ class Link {
   int r_data(uint8_t b);
   void SendSeq();
   void Comm1CommReceive();
-  void resetParser() { parser_.reset(); }
-  // Transfers that resend read a reply again from inside a frame dropped for its checksum or
-  // read out of step (ReplyParser::setResync).
-  void setResync(bool on) { parser_.setResync(on); }
+  // The start-up and each probe tick: a frame half received is forgotten, and a line settling
+  // after noise counts as quiet.
+  void resetParser();
+
+  // Resends of a transfer's words: on while a transfer runs with "Resend Lost Words" ticked.
+  void setTransfer(bool on) {
+    transfer_ = on;
+    if (on) machine_.newTransfer();
+    if (!on) machine_.stopResending();
+  }
+  void setResends(bool on) {
+    resends_ = on;
+    if (!on) machine_.stopResending();
+  }
+  // The transfer's handler found the reply taken is not its word's answer: the word is sent
+  // again, or the transfer given up (onGiveUp). Returns false when the word is not resent.
+  bool tryFailed(const char* why);
+  const LinkMachine& machine() const { return machine_; }
+  // A word was given up after its last try; the busy flag is clear. The frame and the reason.
+  std::function<void(const uint8_t* frame, const char* why)> onGiveUp;
+  // The line failed (reported once); the port is closed.
+  std::vector<std::function<void()>> lineFailed;
+  // A word went out again (its try number).
+  std::function<void(int tries)> onResent;
 
   // Opens the port (if not open) with these line settings; reports an open failure in the
   // serial port's message box. Returns false when the port could not be opened.
@@ -130,11 +145,18 @@ class Link {
   void reportLineError();
   void setCursor(bool hourglass);
   void flushStray();
+  void stray(uint8_t b);
   int64_t now() const;
+  // Writes the frame in buf, as sent; the machine is told by the caller.
+  void writeFrame();
   // A valid reply that is not stale goes to the connection start-up and the routing.
   void takeReply();
-  void hold();
-  void releaseHeld(uint64_t generation);
+  // What the machine answered, done; and its next deadline put on the scheduler.
+  void act(LinkMachine::Do what);
+  void rearm();
+  void onDeadline(uint64_t generation);
+  void resend();
+  double minAnswerMs() const;
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
   }
@@ -142,11 +164,11 @@ class Link {
   SerialPort& port_;
   LinkUi ui_;
   ReplyParser parser_;
-  AnswerTracker answers_;
-  // A doubtful reply held back (answers_.judge), and what was sent when it came.
-  bool held_ = false;
-  uint8_t heldReply_[7] = {};
-  uint64_t heldGeneration_ = 0, heldFramesSent_ = 0;
+  LinkMachine machine_;
+  int rate_ = 0;  // the line rate last set
+  bool transfer_ = false, resends_ = true;
+  int64_t armedAt_ = -1;
+  uint64_t armGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;
   std::string stray_;

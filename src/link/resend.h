@@ -1,25 +1,21 @@
-// Resends of the long transfers (dumps, uploads, compare and verify): a word whose answer does
-// not come is sent again, as the same frame, once the try before it is given up. A try is given
-// up when no answer came within the resend time (counted from the last frame spoiled on the line,
-// since noise can hide the answer), or when the reply taken was an error answer or not the answer
-// to this word (another class or word address). The resend time follows the answer times measured in this transfer, as TCP
-// sets its retransmission timer: the smoothed answer time plus four times its variation,
-// never below kFloorMs nor above kCeilingMs, doubled for each further try of the same word;
-// the last try waits at least kLastTryMs.
-// Only frames whose repetition is harmless and whose answer tells them apart are resent: the
-// word reads of the memories and the word writes of an address and value.
+// The long transfers (dumps, uploads, compare and the verify after an upload): the one that runs
+// now, how it ends, and what the user is told. Whether and when a word goes out again is the
+// link's state machine's (LinkMachine); this class gives it the transfer's words and turns a
+// word given up into the transfer's message.
+//
+// A transfer ends whole, whatever stops it: its owner is told (stopped) and closes its file,
+// clears the flags that route replies to it and stops its timers, so nothing of it is sent or
+// shown afterwards. "Cancel", "Reset", the connection start-up, leaving the transfer's page, a
+// line failure and turning "Resend Lost Words" off each stop it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "link/answer.h"
+#include "link/link_machine.h"
 
 namespace tk {
-class Timer;
-class Scheduler;
 class StatusBar;
 class TabControl;
 }  // namespace tk
@@ -30,31 +26,36 @@ class Link;
 
 class Resender {
  public:
-  static constexpr int kMaxTries = 5;
-  static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
-  // The last try waits at least this long: a camera busy for a while (writing its memory)
-  // answers late rather than never, and every try before has gone out by then, so giving up
-  // early would cost the whole transfer for one slow answer.
-  static constexpr int kLastTryMs = 5000;
-  // After a reply that fails the try, the line is let settle this long before the resend.
-  static constexpr int kQuietMs = 20;
+  static constexpr int kMaxTries = LinkMachine::kMaxTries;
+  static constexpr int kFloorMs = LinkMachine::kFloorMs, kCeilingMs = LinkMachine::kCeilingMs,
+                       kFirstMs = LinkMachine::kFirstMs, kLastTryMs = LinkMachine::kLastTryMs;
 
-  Resender(Link& link, tk::Timer& timer, tk::Scheduler& clock, tk::TabControl& pages, tk::StatusBar& status);
+  Resender(Link& link, tk::TabControl& pages, tk::StatusBar& status);
 
-  // Resends on (menu "Option" / "Resend Lost Words", --no-resend turns them off).
-  bool enabled = true;
+  // Resends on (menu "Option" / "Resend Lost Words", --no-resend turns them off). Turning them
+  // off stops the transfer that runs.
+  void setEnabled(bool on);
+  bool enabled() const { return enabled_; }
 
+  // What stopped a transfer before its end.
+  enum class Stop { Cancel, Reset, StartUp, PageLeft, LineFailed, ResendsOff };
   struct Transfer {
-    std::string what;  // "EEPROM 1 dump", "upload", ...
+    std::string what;  // "The EEPROM 1 dump", "The upload", ...
     // Where the frame sits, for the message: "word 01A3", "line 12".
     std::function<std::string(const uint8_t* frame)> where;
-    // The transfer ends after its last try failed; the link is idle, the message is for the user.
+    // The transfer ended after its last try failed; the link is idle, the message is for the user.
     std::function<void(const std::string& message)> giveUp;
+    // The transfer was stopped; message is empty where the user stopped it ("Cancel", "Reset"),
+    // else it says why and where.
+    std::function<void(Stop why, const std::string& message)> stopped;
   };
-  // A transfer starts on the active page: the answer times are measured afresh.
+  // A transfer starts on the active page (it replaces one that runs): the answer times are
+  // measured afresh.
   void begin(Transfer t);
-  // The transfer ended (complete, stopped, or its page left).
+  // The transfer ended (complete, or ended by its owner).
   void end();
+  // Stops the transfer that runs, telling its owner.
+  void stop(Stop why);
   bool active() const { return active_; }
 
   // Sends the transfer's next frame as the link's send does; false when the link was busy.
@@ -63,38 +64,24 @@ class Resender {
   // outstanding; false when it is a failed try (the word is sent again, or the transfer ends).
   bool take();
 
-  static bool resendable(const uint8_t* frame);
+  static bool resendable(const uint8_t* frame) { return LinkMachine::resendableClass(frame[0]); }
   int resentWords() const { return resentWords_; }
-  int resendTimeMs() const { return rtoMs_; }
+  int resendTimeMs() const;
   // The status bar's note while a transfer resends, e.g. "Resent: 3 words".
   static std::string resentText(int words);
 
  private:
-  bool ours() const;  // the transfer's frame is still waiting for its answer
-  void tryFailed(const char* reason);
-  void arm(int ms);
-  int triesTimeMs() const;  // the resend time of this try
-  void onTimer();
-  void sample(int64_t ms);
+  void giveUp(const uint8_t* frame, const char* why);
+  void onResent(int tries);
+  void pageChanged();
 
   Link& link_;
-  tk::Timer& timer_;
-  tk::Scheduler& clock_;
   tk::TabControl& pages_;
   tk::StatusBar& status_;
   Transfer transfer_;
+  bool enabled_ = true;
   bool active_ = false;
   int page_ = -1;
-  std::array<uint8_t, 7> frame_{};
-  bool framed_ = false;
-  int tries_ = 0;
-  int answered_ = 0;  // replies this word's tries have had
-  int64_t sentAt_ = 0;
-  const char* pending_ = nullptr;      // a spoiled frame seen during this try
-  const char* replyFailed_ = nullptr;  // the reply taken failed the try: resent after kQuietMs
-  // Answer time estimate (ms); srtt_ < 0 before the first sample.
-  double srtt_ = -1, rttvar_ = 0;
-  int rtoMs_ = kFirstMs;
   int resentWords_ = 0;
 };
 

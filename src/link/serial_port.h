@@ -26,6 +26,9 @@ class SerialPort {
   virtual int errorCode() const = 0;  // the last error's number
   virtual std::string errorString() const = 0;  // the operating system's reason
   virtual std::string deviceName() const = 0;
+  // The rate bytes travel at on a real line, or 0 where there is none to time (a
+  // pseudo-terminal): the link then knows how soon an answer can come at the earliest.
+  virtual int lineRate() const { return 0; }
 
   // Bytes have arrived (runs on the GUI thread).
   std::function<void()> onReceive;

@@ -84,7 +84,10 @@ std::string shownLine(const std::string& line, bool truncated) {
 Check checkFile(std::FILE* in) {
   LineReader reader(in);
   std::string line;
-  uint64_t emptyLine = 0;  // the first empty line, where an upload stops
+  // Where an upload ends, whichever comes first: the first empty line, or the first reset line
+  // (sent, then nothing more: the camera restarts).
+  uint64_t emptyLine = 0;
+  uint64_t resetLine = 0;
   for (;;) {
     switch (reader.next(line)) {
       case LineReader::Got::End:
@@ -95,17 +98,26 @@ Check checkFile(std::FILE* in) {
         break;
     }
     if (line.empty()) {
-      if (!emptyLine) emptyLine = reader.lineNumber();
+      if (!emptyLine && !resetLine) emptyLine = reader.lineNumber();
       continue;
     }
-    if (emptyLine || !frameOf(line)) {
-      return {Check::Result::BadLine, 0, reader.lineNumber(), emptyLine, shownLine(line, reader.truncated())};
+    std::optional<Frame5> frame;
+    if (!emptyLine && !resetLine) frame = frameOf(line);
+    if (!frame) {
+      Check bad{Check::Result::BadLine, 0, reader.lineNumber(), emptyLine, shownLine(line, reader.truncated())};
+      bad.resetLine = resetLine;
+      return bad;
     }
+    // Any frame of the reset class is one, whatever its other bytes: the upload ends after it.
+    if ((*frame)[0] == kResetClass) resetLine = reader.lineNumber();
   }
 }
 
 std::string badLineText(const Check& check) {
   std::string text = "Line " + std::to_string(check.lineNumber);
+  if (check.resetLine) {
+    return text + " comes after the reset line " + std::to_string(check.resetLine) + ", where an upload ends";
+  }
   if (check.emptyLine) {
     return text + " comes after the empty line " + std::to_string(check.emptyLine) + ", where an upload stops";
   }

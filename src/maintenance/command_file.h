@@ -66,18 +66,22 @@ struct Check {
   enum class Result { Ok, BadLine, ReadError } result = Result::Ok;
   int error = 0;            // errno of a read error
   uint64_t lineNumber = 0;  // of the bad line
-  uint64_t emptyLine = 0;   // the empty line the bad line comes after; 0: it is no frame line
+  uint64_t emptyLine = 0;   // the empty line the bad line comes after; 0: none
   std::string shown;        // the bad line as the message shows it (shortened when long)
+  uint64_t resetLine = 0;   // the reset line the bad line comes after; 0: none
+  // With neither an empty nor a reset line before it, the bad line is no frame line.
 };
 
-// Every line up to the end of the file or to the first empty line, which ends an upload, must
-// start with ten hex digits: a line with fewer would send a partial or stale frame. After that
-// empty line only empty lines may follow, since an upload would stop there and leave the rest
-// unsent (the reset line among it) while looking complete.
+// Every line up to where an upload ends must start with ten hex digits: a line with fewer would
+// send a partial or stale frame. An upload ends at the first empty line, and right after it has
+// sent a reset line (class 8F), since the camera restarts. After either only empty lines may
+// follow: the upload would leave any other line unsent (after an empty line, the reset line
+// among them) while looking complete. A bad line past an end names that end, the first one.
 Check checkFile(std::FILE* in);
 
 // What is wrong with the bad line, for the message that refuses the file: "Line N does not start
-// with ten hexadecimal digits" or "Line N comes after the empty line M, where an upload stops".
+// with ten hexadecimal digits", "Line N comes after the empty line M, where an upload stops" or
+// "Line N comes after the reset line M, where an upload ends".
 std::string badLineText(const Check& check);
 
 // The bad line as a message shows it: control characters as blanks, shortened with "..."

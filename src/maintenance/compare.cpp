@@ -20,6 +20,14 @@ constexpr const char* kCaption = "Compare";
 // The line-settings read: every camera answers it and it changes nothing.
 constexpr uint8_t kLineSettings = 0x89, kLineSettingsRead = 0x11;
 
+// The memory a word read belongs to, for messages.
+std::string memoryName(uint8_t readClass) {
+  for (const Compare::Memory& m : Compare::kMemories) {
+    if (m.readClass == readClass) return m.name;
+  }
+  return "memory";
+}
+
 }  // namespace
 
 Compare::Compare(ModuleContext& ctx)
@@ -88,6 +96,14 @@ void Compare::offerVerify(const std::string& path) {
   plan_ = std::move(*plan);
   waiting_ = true;
   waitReads_ = 0;
+  // The wait is part of the compare: whatever stops a transfer stops it too.
+  Resender::Transfer t;
+  t.what = "The compare";
+  t.stopped = [this](Resender::Stop, const std::string&) {
+    stopWaiting();
+    running_ = false;
+  };
+  resender_.begin(std::move(t));
   sendWaitRead();
   CompareWaitTimer->start();
 }
@@ -162,10 +178,18 @@ void Compare::start(const std::string& path, Plan plan) {
   running_ = true;
   Resender::Transfer t;
   t.what = "The compare";
-  t.where = [](const uint8_t* f) { return "word " + text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])); };
+  t.where = [](const uint8_t* f) {
+    return memoryName(f[0]) + " word " + text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2]));
+  };
   t.giveUp = [this](const std::string& message) {
     running_ = false;
-    dialogs_.message(kCaption, message, tk::Buttons::Ok, tk::Icon::Error);
+    dialogs_.message(kCaption, message + " No list is shown.", tk::Buttons::Ok, tk::Icon::Error);
+  };
+  t.stopped = [this](Resender::Stop, const std::string& message) {
+    // "Cancel" and "Reset" end it without a word; a page change has told the user already.
+    running_ = false;
+    stopWaiting();
+    if (!message.empty()) dialogs_.message(kCaption, message + " No list is shown.", tk::Buttons::Ok, tk::Icon::Warning);
   };
   resender_.begin(std::move(t));
   sendRead();

@@ -74,13 +74,26 @@ void Dumps::startDump(Which w) {
     return "word " + (registerRead ? text::hex2(f[1]) : text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])));
   };
   t.giveUp = [this](const std::string& message) {
+    running_ = -1;
     dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
+  t.stopped = [this](Resender::Stop, const std::string& message) {
+    // Nothing of it stays: the words read so far are dropped, and a late answer to its last read
+    // finds no dump to carry on.
+    running_ = -1;
+    if (!message.empty()) dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
+  };
   resender_.begin(std::move(t));
+  running_ = w;
   sendRead(w, 0);
 }
 
 void Dumps::dumpReply(Which w) {
+  if (running_ != w) {
+    // The dump was stopped (or never ran): its replies only free the link.
+    link_.clearBusy();
+    return;
+  }
   // A failed try: the word has gone out again, or the dump has ended with a message.
   if (!resender_.take()) return;
   const Kind& k = kKinds[w];
@@ -96,6 +109,7 @@ void Dumps::dumpReply(Which w) {
     return;
   }
   resender_.end();
+  running_ = -1;
   writeDumpFile(w);
 }
 

@@ -64,6 +64,7 @@ class Dumps : public Module {
   void sendRead(Which w, int address);
   void writeDumpFile(Which w);
 
+  int running_ = -1;  // the dump under way (Which), -1: none
   Link& link_;
   Resender& resender_;
   Session& session_;

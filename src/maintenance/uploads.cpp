@@ -124,12 +124,27 @@ void Uploads::startUpload(Which w) {
   t.where = [this](const uint8_t*) { return "line " + std::to_string(sentLine_); };
   t.giveUp = [this](const std::string& message) {
     closeFile();
-    std::string confirmed = confirmedLine_ ? "The camera confirmed every line up to line " + std::to_string(confirmedLine_) + "."
-                                           : "The camera confirmed no line of the file.";
-    dialogs_.message(kAppTitle, message + " " + confirmed, tk::Buttons::Ok, tk::Icon::Error);
+    dialogs_.message(kAppTitle, message + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
+  };
+  t.stopped = [this, w](Resender::Stop, const std::string& message) {
+    // Nothing more of the file goes out, and the pages route their replies to their own
+    // handlers again.
+    closeFile();
+    if (w == Fac) session_.facUpload = 0;
+    if (w == Tool) session_.toolSubMode = 0;
+    if (!message.empty()) dialogs_.message(kAppTitle, message + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
   };
   resender_.begin(std::move(t));
   if (make_frec()) sendLine();
+}
+
+// What the camera holds after an upload that stopped before its reset line.
+std::string Uploads::partlyWritten() const {
+  std::string confirmed = confirmedLine_ ? "The camera confirmed every line up to line " + std::to_string(confirmedLine_) + "."
+                                         : "The camera confirmed no line of the file.";
+  return confirmed +
+         " It now holds a partly written memory and was not restarted; running the upload again is safe, it writes "
+         "every line again.";
 }
 
 void Uploads::sendLine() {
@@ -247,6 +262,11 @@ bool Uploads::make_frec() {
 }
 
 void Uploads::uploadReply(Which w) {
+  if (!file_) {
+    // The upload was stopped (or never ran): its replies only free the link.
+    link_.clearBusy();
+    return;
+  }
   // A failed try: the line has gone out again, or the upload has ended with a message.
   if (!resender_.take()) return;
   if (Link::isErrorReplyByte(link_.R(0))) {

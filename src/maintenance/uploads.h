@@ -69,6 +69,7 @@ class Uploads : public Module {
   void showBadLine(const std::string& what, const std::string& shown);
   int barPosition(uint64_t bytes) const;
   void sendLine();
+  std::string partlyWritten() const;
 
   Modules& modules_;
   Link& link_;

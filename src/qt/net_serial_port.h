@@ -39,6 +39,8 @@ class NetSerialPort : public velnor::SerialPort {
   int errorCode() const override { return errorCode_; }
   std::string errorString() const override { return errorString_; }
   std::string deviceName() const override { return address_.text; }
+  // lineRate() stays 0: behind the server may be a real line or a pseudo-terminal, and its rate
+  // is not known over raw TCP.
 
   bool connected() const { return state_ == State::Connected; }
   const velnor::ComPortProtocol* protocol() const { return protocol_.get(); }

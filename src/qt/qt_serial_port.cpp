@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace velnor::qt {
@@ -171,6 +172,11 @@ bool QtSerialPort::open() {
     explainOpenFailure();
     return false;
   }
+  // A pseudo-terminal, named as such or through a link, passes bytes at once whatever rate is
+  // set: no line to time.
+  std::error_code ec;
+  const std::string real = std::filesystem::canonical(device_, ec).string();
+  pseudoTerminal_ = (ec ? device_ : real).rfind("/dev/pts/", 0) == 0;
   configuring_ = true;
   port_.setFlowControl(QSerialPort::HardwareControl);
   port_.setDataTerminalReady(true);

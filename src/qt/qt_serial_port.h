@@ -27,6 +27,7 @@ class QtSerialPort : public velnor::SerialPort {
   int errorCode() const override { return errorCode_; }
   std::string errorString() const override { return errorString_; }
   std::string deviceName() const override { return device_; }
+  int lineRate() const override { return pseudoTerminal_ ? 0 : baud_; }
 
   int baudRate() const { return baud_; }
   int stopBits() const { return stopBits_; }
@@ -39,6 +40,7 @@ class QtSerialPort : public velnor::SerialPort {
   void explainOpenFailure();
 
   std::string device_;
+  bool pseudoTerminal_ = true;  // known at the open
   QSerialPort port_;
   int portNumber_ = 1, baud_ = 38400, stopBits_ = 1;
   int errorCode_ = 0;

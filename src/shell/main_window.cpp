@@ -43,12 +43,12 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   monitor = std::make_unique<LineMonitor>([&scheduler] { return scheduler.nowMs(); });
   monitor->attach(*link, *router);
 
-  resender = std::make_unique<Resender>(*link, form.add<tk::Timer>("ResendTimer", Resender::kFirstMs), scheduler,
-                                        *PageControl1, *StatusBar1);
+  resender = std::make_unique<Resender>(*link, *PageControl1, *StatusBar1);
   ResendLostWords->setChecked(true);
-  ResendLostWords->onClick = [this] { resender->enabled = ResendLostWords->checked(); };
-  connection->startupResets.push_back([this] { resender->end(); });
-  connection->cancelHooks.push_back([this] { resender->end(); });
+  ResendLostWords->onClick = [this] { resender->setEnabled(ResendLostWords->checked()); };
+  connection->startupResets.push_back([this] { resender->stop(Resender::Stop::StartUp); });
+  connection->cancelHooks.push_back([this] { resender->stop(Resender::Stop::Cancel); });
+  connection->resetHooks.push_back([this] { resender->stop(Resender::Stop::Reset); });
 
   ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules, *resender};
   installModules(ctx);

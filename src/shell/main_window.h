@@ -56,7 +56,7 @@ class MainWindow {
   tk::MenuItem* ResendLostWords = nullptr;
   void setResends(bool on) {
     ResendLostWords->setChecked(on);
-    resender->enabled = on;
+    resender->setEnabled(on);
   }
 
   // Shows the push-switch panel (menu "Option" / "SW").

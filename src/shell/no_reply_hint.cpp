@@ -4,7 +4,13 @@
 
 namespace velnor {
 
-NoReplyHint::NoReplyHint(ModuleContext& ctx) : link_(ctx.link), status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
+std::string slowAnswerHint(int tries) {
+  return "Waiting for a slow answer from the camera: try " + std::to_string(tries) + " of " +
+         std::to_string(Resender::kMaxTries) + ", no need to press Cancel";
+}
+
+NoReplyHint::NoReplyHint(ModuleContext& ctx)
+    : link_(ctx.link), resender_(ctx.resender), status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
   NoReplyTimer = &ctx.form.add<tk::Timer>("NoReplyTimer", kNoReplyMs);
   NoReplyTimer->onTimer = [this] { NoReplyTimerTimer(); };
   link_.observers.push_back([this](const LineEvent& e) { onLine(e); });
@@ -35,13 +41,20 @@ void NoReplyHint::onLine(const LineEvent& e) {
 
 void NoReplyHint::NoReplyTimerTimer() {
   NoReplyTimer->stop();
-  if (link_.busy != 0) status_.setNote(kNoReplyHint);
+  if (link_.busy == 0) return;
+  // A transfer's word that will be sent again if its answer does not come: the tool is not
+  // stuck, and the user is told which try it waits on.
+  status_.setNote(link_.machine().resendWait() ? slowAnswerHint(link_.machine().tries()) : kNoReplyHint);
 }
 
 void NoReplyHint::hide() {
   NoReplyTimer->stop();
   // The note may tell something else meanwhile (a transfer's resends).
-  if (status_.note() == kNoReplyHint) status_.setNote("");
+  const std::string& note = status_.note();
+  if (note == kNoReplyHint) status_.setNote("");
+  if (note.rfind("Waiting for a slow answer", 0) == 0) {
+    status_.setNote(resender_.resentWords() > 0 ? Resender::resentText(resender_.resentWords()) : "");
+  }
 }
 
 }  // namespace velnor

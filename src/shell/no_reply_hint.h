@@ -3,6 +3,8 @@
 // link itself still waits as long as it takes; the hint only tells the user what to do.
 #pragma once
 
+#include <string>
+
 #include "link/module.h"
 
 namespace tk {
@@ -14,6 +16,8 @@ namespace velnor {
 
 inline constexpr const char* kNoReplyHint = "No reply from the camera: check the cable, then press Cancel";
 inline constexpr int kNoReplyMs = 2000;
+// A transfer's word whose answer is slow: the tool waits on by itself, trying again.
+std::string slowAnswerHint(int tries);
 
 class NoReplyHint : public Module {
  public:
@@ -27,6 +31,7 @@ class NoReplyHint : public Module {
   void hide();
 
   Link& link_;
+  Resender& resender_;
   tk::StatusBar& status_;
 };
 

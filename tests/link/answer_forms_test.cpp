@@ -161,31 +161,25 @@ TEST(AnswerForms, AnUploadOfFramesTheToolDoesNotKnowRunsToItsEnd) {
   std::filesystem::remove_all(dir, ec);
 }
 
-// An error reply that echoes nothing, while the answer to a command given up a moment ago may
-// still come, is held: the real answer, if it comes, is taken instead; if none comes, the held
-// reply is the answer.
-TEST(AnswerForms, ADoubtfulErrorReplyIsHeldUntilTheRealAnswerOrAMoment) {
-  for (bool answered : {true, false}) {
-    Rig rig;
-    rig.connect();
-    rig.page("Col");
-    auto& link = *rig.mw->link;
-    rig.cam.silent = true;
-    link.send(0x85, 0x10, 0, 0, 0, 1);  // its answer is lost
-    rig.clock.advance(50);
-    link.clearBusy();  // given up
-    rig.cam.silent = !answered;
-    link.send(0x82, 0x00, 0, 0, 0, 1);
-    camsim::Frame bare{0xE0, 0, 0, 0, 0, 0, 0};
-    camsim::seal(bare);
-    rig.port.inject(std::vector<uint8_t>(bare.begin(), bare.end()));
-    rig.clock.runDue();
-    EXPECT_EQ(link.busy, 1) << answered;
-    rig.clock.advance(velnor::AnswerTracker::kHoldMs + 10);
-    rig.settle();
-    EXPECT_EQ(link.busy, 0) << answered;
-    const std::string panel2 = rig.mw->StatusBar1->panel(2);
-    EXPECT_EQ(panel2.rfind(answered ? "82" : "E000", 0), 0u) << panel2;  // "Col" reads on after its answer
-    EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::kHeld), std::string::npos);
-  }
+// "Reset" then "Wide" on "Len": the camera answers the reset late with an error reply that keeps
+// no class, then the lens command. The error reply is the reset's (the camera answers in order):
+// passed over, and the lens answer carries the chain on to its re-read.
+TEST(AnswerForms, ALateBareErrorAnswerToTheResetIsNotTakenForTheNextCommands) {
+  Rig rig;
+  rig.connect();
+  rig.page("Len");
+  rig.cam.setForms(camsim::AnswerForms{.errorForm = camsim::ErrorForm::BareE0, .lateReset = true});
+  rig.cam.lateMs = 500;
+  rig.cam.inject(camsim::Fault::ErrorReply);  // the reset's answer
+  rig.forget();
+  rig.get<tk::Button>("Reset").userClick();
+  rig.clock.advance(100);
+  rig.get<tk::Button>("WideSW").userClick();
+  rig.settle(3000);
+  const auto sent = rig.take();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[1], frame(0x83, 0x80));
+  EXPECT_EQ(sent[2], frame(0x83, 0x01));  // the re-read after the lens answer
+  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::kNoLongerAwaited), std::string::npos);
 }

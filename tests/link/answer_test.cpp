@@ -1,24 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "link/answer.h"
 
 namespace {
 
-using velnor::AnswerTracker;
+using velnor::AnswerBook;
 
 struct Step {
-  // 'S' a command sent, 'L' the busy flag released without its answer, 'R' a reply received
-  // (taken unless stale or held), 'P' a reply received whose bytes were on hand before the last
-  // send, 'H' a reply that must be held, 'W' time passes (bytes[0] seconds).
+  // 'S' a command sent, 'L' the command outstanding given up without its answer, 'R' a reply
+  // received (taken unless passed over), 'P' a reply too early to answer the command outstanding
+  // (on hand before it was written), 'W' time passes (bytes[0] seconds).
   char what;
   std::vector<uint8_t> bytes;  // C0..C2 or R0..R2 (the rest is 0)
-  const char* stale = nullptr;  // for replies: the reason expected (nullptr: the answer)
+  const char* stale = nullptr;  // for replies: the reason expected (nullptr: taken)
 };
 
 void run(const char* name, const std::vector<Step>& steps) {
-  AnswerTracker t;
+  AnswerBook book;
   int64_t now = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
@@ -26,19 +27,16 @@ void run(const char* name, const std::vector<Step>& steps) {
     for (size_t k = 0; k < s.bytes.size(); ++k) f[k] = s.bytes[k];
     now += 10;
     if (s.what == 'W') now += 1000 * s.bytes[0];
-    if (s.what == 'S') t.sent(f, now);
-    if (s.what == 'L') t.released(now);
-    if (s.what == 'R' || s.what == 'P' || s.what == 'H') {
-      const velnor::Verdict v = t.judge(f, s.what == 'P', now);
-      EXPECT_EQ(v.stale ? std::string(v.stale) : "answer", s.stale ? std::string(s.stale) : "answer")
-          << name << ", step " << i;
-      EXPECT_EQ(v.hold, s.what == 'H') << name << ", step " << i;
-      if (!v.stale && !v.hold) t.taken(f, now);
+    if (s.what == 'S') book.sent(f, now, 38400);
+    if (s.what == 'L') book.released();
+    if (s.what == 'R' || s.what == 'P') {
+      const char* v = book.judge(f, now, 38400, s.what == 'P');
+      EXPECT_EQ(v ? std::string(v) : "taken", s.stale ? std::string(s.stale) : "taken") << name << ", step " << i;
     }
   }
 }
 
-TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
+TEST(AnswerRule, ARepliesGoesToTheOldestCommandItFitsAndOnlyStaleOnesArePassedOver) {
   using velnor::kArrivedBeforeSent;
   using velnor::kNoLongerAwaited;
   using velnor::kRepeatedAnswer;
@@ -47,7 +45,11 @@ TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
                                              {'S', {0x81, 0x10}}, {'R', {0xC0}}, {'S', {0x81, 0x30}}, {'R', {0xE1, 0x30}}});
   run("an EEPROM read past the top answered for the wrapped address",
       {{'S', {0x90, 0x03, 0xFF}}, {'R', {0x90, 0x03, 0xFF}}, {'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}});
+  run("a wrapped answer with the same bytes as the answer just taken",
+      {{'S', {0x90, 0x00, 0x00}}, {'R', {0x90, 0x00, 0x00}}, {'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}});
   run("R1 carrying data", {{'S', {0x83, 0x30}}, {'R', {0x83, 0x7F, 0x12}}});
+  run("two auto-focus reads with identical answers",
+      {{'S', {0x83, 0x30}}, {'R', {0x83, 0x05, 0x11}}, {'S', {0x83, 0x31}}, {'R', {0x83, 0x05, 0x11}}});
   run("a class the tool does not know", {{'S', {0x87, 0x01}}, {'R', {0x87, 0x01}}});
   run("a repeated answer while the next read is outstanding",
       {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer},
@@ -55,7 +57,7 @@ TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
   run("the previous index of a stepping read",
       {{'S', {0x80, 0x00, 0x04}}, {'R', {0x80, 0x00, 0x04}}, {'S', {0x80, 0x00, 0x05}},
        {'R', {0x80, 0x00, 0x04}, kRepeatedAnswer}, {'R', {0x80, 0x00, 0x05}}});
-  run("a repeated wrapped answer is the same bytes",
+  run("a repeated wrapped answer while the next word is outstanding",
       {{'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}, {'S', {0x90, 0x04, 0x01}},
        {'R', {0x90, 0x00, 0x00}, kRepeatedAnswer}});
   run("a repeat while idle", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer}});
@@ -63,25 +65,30 @@ TEST(AnswerRule, OnlyRepliesKnownToBeStaleArePassedOver) {
       {{'S', {0x98, 0xD0, 0x00}}, {'R', {0x98, 0x00, 0x11}}, {'S', {0x98, 0xD0, 0x01}}, {'R', {0x98, 0x00, 0x11}}});
   run("a reset answered late, after the next command went out",
       {{'S', {0x8F}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x8F}, kNoLongerAwaited}, {'R', {0x81, 0x00, 0x01}}});
+  run("a bare error answer while a command given up may still answer is that command's",
+      {{'S', {0x8F}}, {'L', {}}, {'S', {0x83, 0x80}}, {'R', {0xE0}, kNoLongerAwaited}, {'R', {0x83, 0x80}}});
+  run("... until the command given up can no longer answer",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'W', {6}}, {'S', {0x81, 0x00}}, {'R', {0xE0}}});
+  run("an error reply keeping the class of the command outstanding is its answer",
+      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0xE1, 0x00}}});
   run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, kNoLongerAwaited}});
+  run("a command given up is passed over once, then forgotten",
+      {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x90, 0x00, 0x00}, kNoLongerAwaited},
+       {'R', {0x81, 0x00}}, {'S', {0x82, 0x00}}, {'R', {0x82, 0x00}}, {'R', {0x90, 0x00, 0x00}}});
+  run("... and for a bounded time",
+      {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'W', {6}}, {'R', {0x90, 0x00, 0x00}}});
   run("a command given up before the probe gave its read up at many ticks",
       {{'S', {0x83, 0x06}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
        {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
-       {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
        {'S', {0x89, 0x11}}, {'R', {0x83, 0x06, 0x80}, kNoLongerAwaited}, {'R', {0x89, 0x11, 0x02}}});
-  run("an abandoned command asked again is answered",
+  run("a command given up asked again is answered",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x85, 0x10}}, {'R', {0x85, 0x10}}});
   run("a reply on hand before the command was written",
       {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'P', {0xE0}, kArrivedBeforeSent}});
+  run("the tries of one word: an earlier try's answer is the word's, the later one's is passed over",
+      {{'S', {0x90, 0x00, 0x12}}, {'S', {0x90, 0x00, 0x12}}, {'P', {0x90, 0x00, 0x12}}, {'S', {0x90, 0x00, 0x13}},
+       {'R', {0x90, 0x00, 0x12}, kNoLongerAwaited}, {'R', {0x90, 0x00, 0x13}}});
   run("two different replies routed while idle", {{'R', {0x81, 0x00, 0x01}}, {'R', {0x82, 0x00, 0x01}}});
-  run("an error reply that echoes nothing while a given-up command may still answer is held",
-      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'H', {0xE0}}});
-  run("... until the given-up command can no longer answer",
-      {{'S', {0x85, 0x10}}, {'L', {}}, {'W', {4}}, {'S', {0x81, 0x00}}, {'R', {0xE0}}});
-  run("a repeated error reply right behind the first is held",
-      {{'S', {0x86, 0x12}}, {'R', {0xE0}}, {'S', {0x81, 0x00}}, {'H', {0xE0}}});
-  run("an error reply keeping the class of the command outstanding is its answer",
-      {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0xE1, 0x00}}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/frame.h"
+#include "link/link_machine.h"
 #include "link/parser.h"
 #include "support/rig.h"
 
@@ -89,16 +90,22 @@ TEST(Parser, ValidReplyShownAndRoutedStrayBytesAppended) {
   EXPECT_EQ(q.screen.cursor(), tk::Cursor::Default);
 }
 
-TEST(Parser, BadChecksumIsDroppedAndSetsBusyOnlyInOneToOneMode) {
+// A spoiled frame is dropped. Noise on an idle line never leaves the tool waiting for an answer
+// nobody asked for, in either mode; a command outstanding stays outstanding.
+TEST(Parser, BadChecksumIsDroppedAndKeepsTheBusyFlagOnlyForACommandOutstanding) {
   for (int mode : {0, 1}) {
-    Quiet q;
-    q.get<tk::RadioGroup>("CommMode").setItemIndex(mode);
-    q.mw->link->busy = 0;
-    q.get<tk::StatusBar>("StatusBar1").setPanel(2, "old");
-    q.receive(bytes({0x80, 0x00, 0x41, 0x42, 0x00, 0x00, 0xFE}));
-    EXPECT_EQ(q.panel(2), "old");
-    EXPECT_EQ(q.replies(), 0u);
-    EXPECT_EQ(q.mw->link->busy, mode == 0 ? 1 : 0) << "mode " << mode;
+    for (bool outstanding : {false, true}) {
+      Quiet q;
+      q.get<tk::RadioGroup>("CommMode").setItemIndex(mode);
+      q.mw->link->busy = 0;
+      if (outstanding) q.mw->link->send(0x82, 0x00, 0, 0, 0, 1);
+      q.get<tk::StatusBar>("StatusBar1").setPanel(2, "old");
+      q.receive(bytes({0x80, 0x00, 0x41, 0x42, 0x00, 0x00, 0xFE}));
+      EXPECT_EQ(q.panel(2), "old");
+      EXPECT_EQ(q.replies(), 0u);
+      EXPECT_EQ(q.mw->link->busy, outstanding ? 1 : 0) << "mode " << mode;
+      EXPECT_EQ(q.mw->link->answerDue(), outstanding) << "mode " << mode;
+    }
   }
 }
 
@@ -116,81 +123,44 @@ TEST(Parser, AcknowledgeBytesAreIgnoredAndSplitRepliesAssembled) {
   EXPECT_EQ(q.panel(2), "8100 0100 0000 7E");
 }
 
-TEST(Parser, LostByteCompletesFrameWithNextFramesStart) {
+TEST(Parser, LostByteCompletesFrameWithNextFramesStartAndTheRestIsStrayUntilTheLineIsQuiet) {
   Quiet q;
+  q.get<tk::StatusBar>("StatusBar1").setPanel(2, "");
   // R3 of the first reply is lost: its R6 is taken from the next frame's R0 and fails the sum.
   q.receive(bytes({0x80, 0x00, 0x41, 0x00, 0x00, 0xFD, 0x81, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7E}));
   EXPECT_EQ(q.replies(), 0u);
-  // The parser is idle again: the next whole frame is taken.
+  EXPECT_EQ(q.panel(2), "00010000007E");  // the rest of the next frame, shown as stray bytes
+  // Until the line has been quiet, nothing is read as a frame.
+  q.receive(bytes({0x81, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7E}));
+  EXPECT_EQ(q.replies(), 0u);
+  q.clock.advance(velnor::LinkMachine::kQuietMs + 1);
   q.receive(bytes({0x81, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7E}));
   EXPECT_EQ(q.replies(), 1u);
 }
 
-TEST(Parser, ResyncFindsTheRepliesBehindADroppedFrame) {
-  // Answers to upload lines, with bytes that have bit 7 set inside them; the second holds its
-  // own class byte in its data.
-  const auto reply = bytes({0x92, 0x01, 0x51, 0xAF, 0x99, 0x00, 0xD4});
-  const auto classInData = bytes({0x92, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4});
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> answer;
-    std::vector<uint8_t> before;  // what comes ahead of three copies of the answer
-    int designedRotations;        // copies read a rotation off without resync
-  };
-  const Case cases[] = {
-      // The tail of a burst takes the first copy's start.
-      {"burst tail", reply, bytes({0x85, 0x11, 0x22}), 2},
-      // An earlier copy lost a byte: its frame ends inside the next one.
-      {"copy with a lost byte", reply, bytes({0x92, 0x01, 0x51, 0xAF, 0x00, 0xD4}), 2},
-      // The tail of a copy arrives after the parser was set back to Idle (a resend): read from
-      // AF, the first copy's bytes complete a frame with a good sum.
-      {"tail of a copy", reply, bytes({0xAF, 0x99, 0x00, 0xD4}), 3},
-      // A copy with a flipped bit: read again from its class byte in the data, the next frame
-      // starts with the class too, but does not echo the address.
-      {"flipped bit, class in the data", classInData, bytes({0x9A, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4}), 0},
-      {"clean", reply, {}, 0},
-  };
-  for (const Case& c : cases) {
-    for (bool resync : {false, true}) {
-      velnor::ReplyParser p;
-      p.setResync(resync);
-      const uint8_t command[7] = {0x92, c.answer[1], c.answer[2], c.answer[3], c.answer[4], 0, 0};
-      p.expect(velnor::answerKey(command));
-      uint8_t r[7] = {};
-      std::vector<uint8_t> in = c.before;
-      for (int i = 0; i < 3; ++i) in.insert(in.end(), c.answer.begin(), c.answer.end());
-      int exact = 0, rotations = 0;
-      for (uint8_t b : in) {
-        if (p.feed(b, r) != velnor::ReplyParser::kValid) continue;
-        ++(std::equal(c.answer.begin(), c.answer.end(), r) ? exact : rotations);
-      }
-      const std::string what = std::string(c.what) + (resync ? ", resync" : ", designed");
-      EXPECT_EQ(rotations, resync ? 0 : c.designedRotations) << what;
-      if (resync || c.designedRotations == 0) {
-        EXPECT_EQ(exact, 3) << what;
-      }
-    }
-  }
-}
-
-// Resync never drops an error reply, in any form a camera words it, even after noise and with
-// the class byte in its data.
-TEST(Parser, ResyncTakesAnErrorReplyOfEveryForm) {
-  const camsim::Frame answer = {0x92, 0x02, 0x52, 0xE4, 0x92, 0x00, 0xA4};
-  for (camsim::ErrorForm form : camsim::kErrorForms) {
-    const camsim::Frame error = camsim::errorReply(answer, form);
-    velnor::ReplyParser p;
-    p.setResync(true);
-    p.expect(velnor::answerKey(answer.data()));
-    std::vector<uint8_t> in = bytes({0x85, 0x11, 0x22});  // the tail of a burst
-    for (int i = 0; i < 2; ++i) in.insert(in.end(), error.begin(), error.end());
-    uint8_t r[7] = {};
-    int taken = 0;
-    for (uint8_t b : in) {
-      if (p.feed(b, r) != velnor::ReplyParser::kValid) continue;
-      EXPECT_TRUE(std::equal(error.begin(), error.end(), r)) << velnor::frameHex(r);
-      ++taken;
-    }
-    EXPECT_EQ(taken, 2) << velnor::frameHex(error.data());
+// An answer whose data hold its own echo: a copy that lost a byte, then the whole answer. Read
+// on inside them, a rotation of the answer has a good checksum and echoes the command; after a
+// spoiled frame nothing is read until the line is quiet, so no such frame is ever taken.
+TEST(Parser, NoFrameIsFoundInsideTheBytesAfterASpoiledOne) {
+  const auto answer = bytes({0x90, 0x00, 0x02, 0xDC, 0x90, 0x00, 0x02});
+  const auto rotation = bytes({0x90, 0x00, 0x02, 0x90, 0x00, 0x02, 0xDC});
+  std::vector<uint8_t> copyLostByte = answer;
+  copyLostByte.erase(copyLostByte.begin() + 3);
+  for (const auto& noise : {copyLostByte, bytes({0x85, 0x11, 0x22, 0x90, 0x00})}) {
+    Quiet q;
+    std::vector<uint8_t> in = noise;
+    in.insert(in.end(), answer.begin(), answer.end());
+    std::vector<std::vector<uint8_t>> taken;
+    q.mw->link->observers.push_back([&](const velnor::LineEvent& e) {
+      if (e.kind == velnor::LineKind::Reply) taken.emplace_back(e.bytes, e.bytes + 7);
+    });
+    q.receive(in, 3);
+    for (const auto& t : taken) EXPECT_NE(t, rotation);
+    EXPECT_TRUE(taken.empty());
+    // The answer again after a silence is read whole.
+    q.clock.advance(velnor::LinkMachine::kQuietMs + 1);
+    q.receive(answer);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], answer);
   }
 }

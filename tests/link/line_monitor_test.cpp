@@ -60,18 +60,13 @@ TEST(LineMonitor, ShowsEveryKindOfLineEventWithItsMeaningAndRoute) {
   EXPECT_EQ(tail(0), "ACK\t06\tacknowledge: ignored");
   EXPECT_EQ(tail(1), "NAK\t15\tnegative acknowledge: ignored");
   EXPECT_EQ(tail(2), "STRAY\t0A0D\tstray bytes");
-  EXPECT_EQ(tail(3), "BAD\t8000 4142 0000 FE\tchecksum wrong: reply dropped");
+  EXPECT_EQ(tail(3), "BAD\t8000 4142 0000 FE\tchecksum wrong: reply dropped, and what follows until the line is quiet");
 
-  // While a transfer resends, a frame read a rotation off the answer is dropped as such.
-  rig.cam.silent = true;
-  rig.mw->link->setResync(true);
-  rig.mw->link->clearBusy();  // the bad reply above set it ("1:1")
-  ASSERT_TRUE(rig.mw->link->send(0x90, 0x00, 0x12));
-  rig.port.inject({0xD4, 0x90, 0x00, 0x12, 0x34, 0x56, 0x00});  // 90 00 12 34 56 00 D4, a rotation off
-  rig.settle();
-  rig.mw->link->setResync(false);
-  ASSERT_EQ(m.size(), before + 6);
-  EXPECT_EQ(lines(m)[before + 5].substr(13), "BAD\tD490 0012 3456 00\tout of step: read again from a later byte");
+  // Until the line is quiet, what follows a spoiled frame is stray, a whole frame included.
+  rig.port.inject({0x81, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7E});
+  rig.clock.runDue();
+  ASSERT_EQ(m.size(), before + 5);
+  EXPECT_EQ(lines(m)[before + 4].substr(13), "STRAY\t8100010000007E\tstray bytes");
 }
 
 TEST(LineMonitor, ReplyOnAPageWithNoHandlerAndErrorRepliesAreNamedSo) {

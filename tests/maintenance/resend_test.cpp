@@ -20,15 +20,16 @@ struct Strike {
   size_t word;  // the transfer's command (0 = the first) whose reply the fault strikes
   camsim::Fault fault;
   camsim::ErrorForm form = camsim::ErrorForm::ClassKept;
-  bool lost = true;  // the word must go out a second time
+  int sends = 2;  // how often the word goes out
 };
 
-// Lost, spoiled, late, repeated and refused answers at chosen words.
+// Lost, spoiled, late, repeated and refused answers at chosen words. A late answer holds the
+// camera's line, so every try of its word goes out before it comes, and it is taken for them all.
 const Strike kStrikes[] = {
     {3, camsim::Fault::DropReply},
     {9, camsim::Fault::BadChecksum},
-    {15, camsim::Fault::LateReply},
-    {21, camsim::Fault::Duplicate, camsim::ErrorForm::ClassKept, false},
+    {15, camsim::Fault::LateReply, camsim::ErrorForm::ClassKept, velnor::Resender::kMaxTries},
+    {21, camsim::Fault::Duplicate, camsim::ErrorForm::ClassKept, 1},
     {27, camsim::Fault::ErrorReply, camsim::ErrorForm::BareE0},
     {33, camsim::Fault::ErrorReply, camsim::ErrorForm::ClassKept},
     {34, camsim::Fault::DropReply},
@@ -45,12 +46,12 @@ void runStruck(FilesRig& r, const char* button) {
   r.rig.cam.lateMs = 3000;
   const size_t start = r.rig.cam.commands.size();
   r.rig.get<tk::Button>(button).userClick();
-  size_t resent = 0;  // each lost word before adds one command
+  size_t resent = 0;  // each word sent again before adds its commands
   for (const Strike& s : kStrikes) {
     // The answer is made when the command arrives: queue the fault once the one before is in.
     const size_t before = start + s.word + resent;
     for (int t = 0; t < 60000 && r.rig.cam.commands.size() < before; ++t) r.rig.clock.advance(1);
-    if (s.lost) ++resent;
+    resent += static_cast<size_t>(s.sends - 1);
     r.rig.cam.setForms(camsim::AnswerForms{s.form});
     r.rig.cam.inject(s.fault);
   }
@@ -75,11 +76,14 @@ std::vector<std::pair<Frame, int>> sendCounts(const std::vector<Frame>& sent) {
   return out;
 }
 
-void expectEachLostWordSentTwice(const std::vector<Frame>& sent) {
+void expectEachStruckWordSentAgain(const std::vector<Frame>& sent) {
   const auto counts = sendCounts(sent);
   for (size_t i = 0; i < counts.size(); ++i) {
-    const bool lost = std::any_of(std::begin(kStrikes), std::end(kStrikes), [&](const Strike& s) { return s.word == i && s.lost; });
-    EXPECT_EQ(counts[i].second, lost ? 2 : 1) << "word " << i;
+    int sends = 1;
+    for (const Strike& s : kStrikes) {
+      if (s.word == i) sends = s.sends;
+    }
+    EXPECT_EQ(counts[i].second, sends) << "word " << i;
   }
 }
 
@@ -99,7 +103,7 @@ TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
   runStruck(r, "CtoP");
   const auto sent = r.rig.take();
   EXPECT_EQ(sendCounts(sent).size(), 1024u);
-  expectEachLostWordSentTwice(sent);
+  expectEachStruckWordSentAgain(sent);
   EXPECT_EQ(testfs::readAll(path), eeprom1Dump(r.rig.cam.mem));
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
@@ -120,7 +124,7 @@ TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
   r.rig.dialogs.files.push_back(path);
   runStruck(r, "PtoC0");
   const auto sent = r.rig.take();
-  expectEachLostWordSentTwice(sent);
+  expectEachStruckWordSentAgain(sent);
   for (uint16_t a = 0; a < 0x3FF; ++a) ASSERT_EQ(r.rig.cam.mem.eeprom1[a], 0x5000 + a) << a;
   EXPECT_EQ(sent.back(), frame(0x8F, 0x00));
   EXPECT_EQ(r.link().busy, 0);
@@ -135,7 +139,7 @@ TEST(Resend, ACompareOnANoisyLineFindsNoDifference) {
   testfs::writeAll(r.path("same.dat"), file);
   r.rig.dialogs.files.push_back(r.path("same.dat"));
   runStruck(r, "CompareButton");
-  expectEachLostWordSentTwice(r.rig.take());
+  expectEachStruckWordSentAgain(r.rig.take());
   ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
   EXPECT_EQ(r.rig.dialogs.lists[0].header.find(": 64 words compared, 0 differ"), std::string("same.dat").size());
   EXPECT_EQ(r.link().busy, 0);
@@ -171,8 +175,11 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
     r.runUntilSent(1);                              // line 2 too: line 3 is refused
     for (int i = 0; i < velnor::Resender::kMaxTries; ++i) r.rig.cam.inject(camsim::Fault::ErrorReply);
     r.rig.settle(30000);
-    EXPECT_EQ(r.messages(), (std::vector<std::string>{"VELNOR|The upload stopped at line 3: an error answer after 5 "
-                                                      "tries. The camera confirmed every line up to line 2."}));
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{"VELNOR|The upload stopped at line 3: an error answer after 5 tries. The camera "
+                                        "confirmed every line up to line 2. It now holds a partly written memory and "
+                                        "was not restarted; running the upload again is safe, it writes every line "
+                                        "again."}));
     EXPECT_EQ(r.link().busy, 0);
     EXPECT_FALSE(r.uploads().fileOpen());
     EXPECT_EQ(std::count(r.rig.cam.commands.begin(), r.rig.cam.commands.end(), frame(0x8F, 0x00)), 0);

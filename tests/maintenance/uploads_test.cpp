@@ -70,8 +70,9 @@ TEST(Uploads, LinesAreReadByTheDigitRuleWhateverTheirEnding) {
       {"empty lines at the end", "9200100055\n\n\n", {frame(0x92, 0x00, 0x10, 0x00, 0x55)}},
       {"empty CR LF lines at the end", "9200100055\r\n9200110066\r\n\r\n\r\n",
        {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x92, 0x00, 0x11, 0x00, 0x66)}},
-      {"the reset line is the last one sent", "9200100055\r\n8F00000000\r\n9200110066\r\n",
-       {frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x8F, 0x00)}},
+      // Not a dump (a setting, then the reset): after a dump the tool would offer to compare.
+      {"the reset line is the last one sent", "8701020304\r\n8F00000000\r\n\r\n\r\n",
+       {frame(0x87, 0x01, 0x02, 0x03, 0x04), frame(0x8F, 0x00)}},
       {"an empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -123,6 +124,23 @@ TEST(Uploads, AFileWithALineThatIsNoFrameIsRefusedWhole) {
     EXPECT_FALSE(r.uploads().fileOpen());
     EXPECT_EQ(r.link().busy, 0);
   }
+}
+
+// Two dumps joined into one file to restore both memories at once: the upload would end with the
+// camera's restart after the first and never write the second, so the file is refused whole.
+TEST(Uploads, AFileThatGoesOnAfterItsResetLineIsRefusedWhole) {
+  FilesRig r("Tool");
+  std::string second;
+  for (int a = 0; a < 1023; ++a) second += line(0x9C, static_cast<uint16_t>(a), static_cast<uint16_t>(0x3000 + a));
+  std::string path = r.path("both.dat");
+  testfs::writeAll(path, eeprom1File(0x2000) + second + "8F00000000\r\n");
+  r.rig.dialogs.files.push_back(path);
+  r.click("PtoC1");
+  EXPECT_TRUE(r.rig.take().empty());
+  EXPECT_EQ(r.messages(), std::vector<std::string>{"File.ERR|Line 1025 comes after the reset line 1024, where an upload "
+                                                   "ends; nothing of this file was sent.\n9C00003000"});
+  EXPECT_FALSE(r.uploads().fileOpen());
+  EXPECT_EQ(r.link().busy, 0);
 }
 
 TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
@@ -277,27 +295,36 @@ TEST(Uploads, AHugeFileIsReadAsAStreamAndCostsNoMemoryOfItsSize) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB";  // far below the file's size
 }
 
-TEST(Uploads, ClearOnTheFactoryPanelEndsAnUploadThatCancelLeftOpen) {
-  FilesRig r("EEP");
-  std::string path = r.path("e1.dat");
-  testfs::writeAll(path, eeprom1File(0));
-  r.rig.dialogs.files.push_back(path);
-  r.rig.cam.silent = true;  // the first line gets no answer: the upload waits
-  r.rig.get<tk::Button>("PtoC0").userClick();
-  r.rig.settle(50);
-  r.rig.cam.silent = false;
-  r.rig.get<tk::Button>("CancelPush").userClick();
-  r.rig.connect();  // the page read on reconnecting takes the EEP page back from the upload
-  ASSERT_TRUE(r.uploads().fileOpen());
-  r.rig.page("Fac");
-  r.rig.forget();
-  r.rig.get<tk::Button>("FClear").userClick();
-  r.rig.settle();
-  auto sent = r.rig.take();
-  ASSERT_GE(sent.size(), 2u);
-  EXPECT_EQ(sent[0], frame(0x92, 0x03, 0xFF, 0x00, 0x00));
-  EXPECT_EQ(sent[1], frame(0x8F, 0x00));
-  EXPECT_FALSE(r.uploads().fileOpen());
+// "Cancel" while a line waits for its answer ends the upload whole: the file is closed and the
+// factory panel's upload flag cleared, so the page read after reconnecting is the page's own and
+// nothing more of the file goes out; "CLEAR" afterwards sends its two frames as ever.
+TEST(Uploads, CancelEndsAnUploadWhole) {
+  for (const char* page : {"EEP", "Fac"}) {
+    FilesRig r(page);
+    std::string path = r.path("e1.dat");
+    testfs::writeAll(path, eeprom1File(0));
+    r.rig.dialogs.files.push_back(path);
+    r.rig.cam.silent = true;  // the first line gets no answer: the upload waits
+    r.rig.get<tk::Button>(std::string(page) == "EEP" ? "PtoC0" : "FPtoC").userClick();
+    r.rig.settle(50);
+    r.rig.cam.silent = false;
+    r.rig.get<tk::Button>("CancelPush").userClick();
+    EXPECT_FALSE(r.uploads().fileOpen()) << page;
+    EXPECT_EQ(r.rig.mw->session.facUpload, 0) << page;
+    r.rig.connect();
+    r.rig.settle(3000);
+    const auto sent = r.rig.take();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Frame& f) { return f[0] == 0x92 || f[0] == 0x8F; }), 1)
+        << page;  // the first line only
+    r.rig.page("Fac");
+    r.rig.forget();
+    r.rig.get<tk::Button>("FClear").userClick();
+    r.rig.settle();
+    const auto clear = r.rig.take();
+    ASSERT_GE(clear.size(), 2u) << page;
+    EXPECT_EQ(clear[0], frame(0x92, 0x03, 0xFF, 0x00, 0x00));
+    EXPECT_EQ(clear[1], frame(0x8F, 0x00));
+  }
 }
 
 TEST(Uploads, AFileRemovedOrCutShortDuringTheUploadSendsNoLineItNoLongerHolds) {

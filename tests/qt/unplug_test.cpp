@@ -14,6 +14,7 @@ namespace {
 
 using window_rig::commandLine;
 using window_rig::filesIn;
+using window_rig::transferStopped;
 
 struct UnplugRig : window_rig::WindowRig<velnor::qt::QtSerialPort> {
   camsim::Camera cam{9600, 1};
@@ -96,9 +97,10 @@ TEST(Unplug, EveryBusyActivityFailsOnceStaysIdleAndCancelPicksTheLineUpAgain) {
     ASSERT_TRUE(r.pump.waitFor(3000, [&] { return !r.dialogs.shown.empty(); }));
     std::string gone = r.plug.lastSlave();
 
-    // A few seconds of the event loop with the device gone: nothing spins, nothing more is said.
+    // A few seconds of the event loop with the device gone: nothing spins, nothing more is said
+    // than the line's failure and, for a dump or an upload, where it stopped.
     EXPECT_LT(r.idleCpuSeconds(2000), 0.5) << "CPU seconds over 2 s after the unplug";
-    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    const size_t boxes = transferStopped(r, a.name);
     EXPECT_EQ(r.dialogs.shown[0].caption, "VELNOR");
     EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.dialogs.shown[0].text;
     // The adapter took its device with it: that is the reason, not what an earlier call left.
@@ -116,7 +118,7 @@ TEST(Unplug, EveryBusyActivityFailsOnceStaysIdleAndCancelPicksTheLineUpAgain) {
     r.get<tk::Button>("CancelPush").userClick();
     EXPECT_TRUE(r.waitConnected(6000));
     EXPECT_TRUE(r.port->isOpen());
-    EXPECT_EQ(r.dialogs.shown.size(), 1u);
+    EXPECT_EQ(r.dialogs.shown.size(), boxes);
     if (a.loopBox) r.get<tk::CheckBox>(a.loopBox).userClick();
   }
 }

@@ -4,6 +4,8 @@
 // user was told.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +37,21 @@ inline std::vector<std::string> filesIn(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// After a line failure in the middle of an activity: the one box of the failure comes first, and
+// a dump or an upload adds one saying where it stopped. Returns how many boxes there are.
+template <class Rig>
+size_t transferStopped(Rig& r, const std::string& activity) {
+  const bool transfer = activity == "dump" || activity == "upload";
+  const size_t boxes = transfer ? 2 : 1;
+  EXPECT_EQ(r.dialogs.shown.size(), boxes) << r.said();
+  if (transfer && r.dialogs.shown.size() == 2) {
+    const std::string& text = r.dialogs.shown[1].text;
+    EXPECT_NE(text.find(activity == "dump" ? "dump stopped at word" : "upload stopped at line"), std::string::npos) << text;
+    EXPECT_NE(text.find("the line failed"), std::string::npos) << text;
+  }
+  return boxes;
 }
 
 template <class Port>

@@ -82,9 +82,9 @@ TEST(NoReplyHint, ShowsWhenNoCameraAnswersTheProbe) {
 }
 
 // The hint shows whenever the busy flag has stayed set for two seconds: a reply passed over as
-// stale does not stop the count (nor restore the cursor), and a bad checksum that sets the
-// flag while idle in "1:1" mode starts it.
-TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndAfterABadChecksumWhileIdle) {
+// stale does not stop the count (nor restore the cursor); a bad checksum on an idle line sets no
+// flag in "1:1" mode and so starts no count.
+TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndNeverForNoiseWhileIdle) {
   Rig rig;
   rig.connect();
   rig.page("Col");
@@ -112,9 +112,10 @@ TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndAfterABadChecksumWhileIdle) 
   rig.mw->connection->CancelPushClick();
   rig.connect();
   ASSERT_EQ(rig.mw->link->busy, 0);
-  rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});  // a bad checksum sets the flag ("1:1")
+  // Noise on an idle line sets no flag and starts no count: no answer is awaited.
+  rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});
   rig.clock.advance(10);
-  EXPECT_EQ(rig.mw->link->busy, 1);
+  EXPECT_EQ(rig.mw->link->busy, 0);
   rig.clock.advance(2000);
-  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  EXPECT_EQ(hint(rig), "");
 }

@@ -1,0 +1,139 @@
+#include "link/link_machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "link/frame.h"
+
+namespace velnor {
+namespace {
+
+// Word reads of the memories, and word writes of one address and value.
+constexpr uint8_t kResendable[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F, 0x92, 0x93, 0x96, 0x97, 0x9C, 0x9E};
+
+}  // namespace
+
+bool LinkMachine::resendableClass(uint8_t c0) {
+  return std::find(std::begin(kResendable), std::end(kResendable), c0) != std::end(kResendable);
+}
+
+void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable, double minAnswerMs) {
+  book_.sent(f, now, rate);
+  std::copy(f, f + 7, frame_.begin());
+  rate_ = rate;
+  resendable_ = resendable && resendableClass(f[0]);
+  tries_ = 1;
+  sentAt_ = now;
+  minAnswerMs_ = minAnswerMs;
+  reason_ = nullptr;
+  // A command written while the line settles is answered after the silence, or its answer is
+  // lost in the noise: either way nothing is read before the line is quiet.
+  if (state_ != State::Settling) state_ = State::Waiting;
+  resendAt_ = resendable_ ? now + tryTimeMs() : -1;
+}
+
+void LinkMachine::resent(int64_t now) {
+  book_.sent(frame_.data(), now, rate_);
+  ++tries_;
+  sentAt_ = now;
+  if (state_ != State::Settling) state_ = State::Waiting;
+  resendAt_ = now + tryTimeMs();
+}
+
+void LinkMachine::released() {
+  book_.released();
+  resendable_ = false;
+  resendAt_ = -1;
+  if (state_ == State::Waiting) state_ = State::Idle;
+}
+
+const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore) {
+  const bool tooEarly = onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
+  const char* why = book_.judge(r, now, rate, tooEarly);
+  if (why || !book_.answeredOutstanding()) return why;
+  state_ = State::Idle;
+  resendAt_ = -1;
+  // Karn's rule: only a word answered at its first try measures the line, since the answer to
+  // a resent word may answer any of its tries.
+  if (resendable_ && tries_ == 1 && echoes(r, answerKey(frame_.data()))) sample(now - sentAt_);
+  return nullptr;
+}
+
+void LinkMachine::spoiled(int64_t now) {
+  state_ = State::Settling;
+  quietAt_ = now + kQuietMs;
+}
+
+void LinkMachine::noise(int64_t now) {
+  if (state_ == State::Settling) quietAt_ = now + kQuietMs;
+}
+
+void LinkMachine::restart() {
+  if (state_ == State::Settling) state_ = book_.due() ? State::Waiting : State::Idle;
+  quietAt_ = -1;
+}
+
+LinkMachine::Do LinkMachine::due(int64_t now) {
+  if (state_ == State::Settling) {
+    if (now < quietAt_) return Do::Nothing;
+    restart();
+    // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
+    if (book_.due() && resendable_) return tryFailed(kBadChecksum);
+    return Do::Nothing;
+  }
+  if (state_ == State::Waiting && book_.due() && resendable_ && resendAt_ >= 0 && now >= resendAt_) {
+    // RFC 6298 (5.5): the resend time backs off, and stays backed off for the next word until
+    // a word answered at its first try gives a sample.
+    rtoMs_ = std::min(kCeilingMs, rtoMs_ * 2);
+    return tryFailed(kNoAnswer);
+  }
+  return Do::Nothing;
+}
+
+LinkMachine::Do LinkMachine::failed(const char* why) {
+  if (!resendable_) return Do::Nothing;
+  return tryFailed(why);
+}
+
+LinkMachine::Do LinkMachine::tryFailed(const char* why) {
+  reason_ = why;
+  resendAt_ = -1;
+  // The try is given up: its answer may still come, and is owed.
+  book_.released();
+  if (state_ == State::Waiting) state_ = State::Idle;
+  if (tries_ >= kMaxTries) {
+    resendable_ = false;
+    return Do::GiveUp;
+  }
+  return Do::Resend;
+}
+
+void LinkMachine::newTransfer() {
+  srtt_ = -1;
+  rttvar_ = 0;
+  rtoMs_ = kFirstMs;
+}
+
+int64_t LinkMachine::deadline() const {
+  if (state_ == State::Settling) return quietAt_;
+  if (state_ == State::Waiting && book_.due() && resendable_) return resendAt_;
+  return -1;
+}
+
+int LinkMachine::tryTimeMs() const { return tries_ >= kMaxTries ? std::max(rtoMs_, kLastTryMs) : rtoMs_; }
+
+void LinkMachine::sample(int64_t ms) {
+  const double r = static_cast<double>(std::max<int64_t>(ms, 0));
+  if (srtt_ < 0) {
+    srtt_ = r;
+    rttvar_ = r / 2;
+  } else {
+    rttvar_ = 0.75 * rttvar_ + 0.25 * std::fabs(srtt_ - r);
+    srtt_ = 0.875 * srtt_ + 0.125 * r;
+  }
+  const double rto = srtt_ + std::max<double>(kGranularityMs, 4 * rttvar_);
+  rtoMs_ = std::clamp(static_cast<int>(std::ceil(rto)), kFloorMs, kCeilingMs);
+}
+
+}  // namespace velnor

@@ -1,0 +1,108 @@
+// The link's state machine: the command outstanding, which reply answers it, recovery after a
+// spoiled frame and the resends of the transfers' words. It holds no controls and no timers of
+// its own: the link feeds it what happens on the line with the time, runs what it answers, and
+// calls due() at deadline(). The README's table "The link's states" is this class, row by row.
+//
+// States:
+//   Idle      no command outstanding.
+//   Waiting   a command outstanding; a resendable one has a resend time.
+//   Settling  a frame failed its checksum: every byte is discarded until the line has been quiet
+//             for kQuietMs. Frames carry no delimiter and their data can hold any byte, so a
+//             frame found by reading on inside noise could be a rotation of an answer with a
+//             good checksum; only a frame that starts after a silence is trusted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "link/answer.h"
+
+namespace velnor {
+
+class LinkMachine {
+ public:
+  enum class State : uint8_t { Idle, Waiting, Settling };
+  // What the link is to do now.
+  enum class Do : uint8_t { Nothing, Resend, GiveUp };
+
+  static constexpr int kMaxTries = 5;
+  static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
+  // The last try waits at least this long: a camera busy for a while (writing its memory)
+  // answers late rather than never, and every try before has gone out by then.
+  static constexpr int kLastTryMs = 5000;
+  // A silence this long ends a frame's bytes, whatever the line rate (a frame takes 8 ms at
+  // 9,600 baud, and adapters deliver bytes in bursts a few milliseconds apart).
+  static constexpr int kQuietMs = 20;
+
+  // Only frames whose repetition is harmless and whose answer tells them apart are resent: the
+  // word reads of the memories and the word writes of one address and value.
+  static bool resendableClass(uint8_t c0);
+
+  // A new command went out at `rate`; `resendable`: a transfer's word that may be sent again.
+  // minAnswerMs: the least time the command and its answer take on the line (0: unknown).
+  void sent(const uint8_t* frame7, int64_t now, int rate, bool resendable, double minAnswerMs);
+  // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a wait given
+  // up): the command stays owed, its resends end.
+  void released();
+  // A reply with a good checksum. Returns why it is passed over, or nullptr: it is taken.
+  // onHandBefore: its bytes were read before the command outstanding was written.
+  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore);
+  // The reply taken was the answer to the command outstanding (not one that came unasked).
+  bool answeredOutstanding() const { return book_.answeredOutstanding(); }
+  // A frame failed its checksum: the line is let settle.
+  void spoiled(int64_t now);
+  // A byte arrived while settling (it is discarded).
+  void noise(int64_t now);
+  // The deadline has come: the line has settled, or a try's resend time has passed.
+  Do due(int64_t now);
+  // The transfer found the reply taken is not its word's answer (an error answer, another word).
+  Do failed(const char* why);
+  // The resend went out (the link wrote frame() again).
+  void resent(int64_t now);
+  // The start-up: settling ends, and the parser starts anew.
+  void restart();
+  // Resends off: the command outstanding is no longer resent.
+  void stopResending() { resendable_ = false; }
+  // A transfer begins: the answer times are measured afresh.
+  void newTransfer();
+
+  // When due() is to be called next (-1: never).
+  int64_t deadline() const;
+  State state() const { return state_; }
+  bool settling() const { return state_ == State::Settling; }
+  bool due() const { return book_.due(); }
+  // A transfer's word is waiting for its answer and will be sent again if it does not come.
+  bool resendWait() const { return book_.due() && resendable_; }
+  int tries() const { return tries_; }
+  const uint8_t* frame() const { return frame_.data(); }
+  const char* reason() const { return reason_; }
+  int resendTimeMs() const { return rtoMs_; }
+  const AnswerBook& book() const { return book_; }
+
+  static constexpr const char* kNoAnswer = "no answer";
+  static constexpr const char* kBadChecksum = "a reply with a bad checksum";
+  static constexpr const char* kErrorAnswer = "an error answer";
+  static constexpr const char* kOtherAnswer = "an answer for another word";
+
+ private:
+  Do tryFailed(const char* why);
+  int tryTimeMs() const;
+  void sample(int64_t ms);
+
+  State state_ = State::Idle;
+  AnswerBook book_;
+  std::array<uint8_t, 7> frame_{};
+  int rate_ = 0;
+  bool resendable_ = false;
+  int tries_ = 0;
+  int64_t sentAt_ = 0;
+  double minAnswerMs_ = 0;
+  int64_t resendAt_ = -1;  // Waiting: when the try is given up
+  int64_t quietAt_ = -1;   // Settling: when the line counts as quiet
+  const char* reason_ = nullptr;  // why the last try failed
+  // Answer time estimate (ms); srtt_ < 0 before the first sample of this transfer.
+  double srtt_ = -1, rttvar_ = 0;
+  int rtoMs_ = kFirstMs;
+};
+
+}  // namespace velnor
