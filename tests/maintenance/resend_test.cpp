@@ -8,6 +8,7 @@
 
 #include "files_support.h"
 #include "link/line_monitor.h"
+#include "shell/no_reply_hint.h"
 
 using files_rig::FilesRig;
 using files_rig::Frame;
@@ -223,4 +224,97 @@ TEST(Resend, TheResendTimeFollowsTheMeasuredAnswerTimes) {
   EXPECT_LT(fast, velnor::Resender::kFirstMs);
   EXPECT_LE(slow, velnor::Resender::kCeilingMs);
   EXPECT_GE(slow, fast);
+}
+
+// An upload line whose well-formed error answer holds the line's own bytes in its data: the
+// error answer is taken as such at every try (no frame is looked for inside it), and the
+// message says so.
+TEST(Resend, AnErrorAnswerHoldingTheLinesBytesIsTakenAsAnErrorAnswer) {
+  FilesRig r;
+  const std::string path = r.path("dsp.dat");
+  testfs::writeAll(path, "9634963400\r\n8F00000000\r\n");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.cam.silent = true;
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  const std::vector<uint8_t> refusal = {0xE0, 0x34, 0x96, 0x34, 0x00, 0x00, 0x22};
+  for (int i = 0; i < velnor::Resender::kMaxTries; ++i) {
+    r.runUntilSent(1);
+    r.rig.clock.advance(2);
+    r.rig.port.inject(refusal);
+  }
+  r.rig.settle(10000);
+  EXPECT_EQ(std::count(r.rig.cam.commands.begin(), r.rig.cam.commands.end(), frame(0x96, 0x34, 0x96, 0x34, 0x00)),
+            velnor::Resender::kMaxTries);
+  ASSERT_EQ(r.messages().size(), 1u);
+  EXPECT_EQ(r.messages()[0].rfind("VELNOR|The upload stopped at line 1: an error answer after 5 tries.", 0), 0u)
+      << r.messages()[0];
+}
+
+// A line that is not a word read or a one-word write (a focus step) goes out once, whatever
+// happens while it waits: noise on the line spoils a frame before its slow answer comes.
+TEST(Resend, ALineThatIsNoWordGoesOutOnceThroughNoiseAndASlowAnswer) {
+  FilesRig r;
+  const std::string path = r.path("focus.dat");
+  testfs::writeAll(path, "8392000100\r\n9200100055\r\n8F00000000\r\n");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.cam.lateMs = 1500;
+  r.rig.cam.inject(camsim::Fault::LateReply);
+  r.rig.get<tk::Button>("PtoC0").userClick();
+  r.rig.clock.advance(50);
+  r.rig.port.inject({0x85, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66});  // a frame with a bad checksum
+  r.rig.settle(10000);
+  const auto sent = r.rig.take();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x83, 0x92, 0x00, 0x01, 0x00)), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x8F, 0x00)), 1);
+  EXPECT_EQ(r.rig.cam.mem.eeprom1[0x10], 0x0055);
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+}
+
+// While the last try waits for a slow camera, the hint says the tool is waiting for a slow answer
+// and which try it is, not that the user should press "Cancel"; the dump then completes.
+TEST(Resend, TheHintDuringTheLastTrySaysTheToolWaitsForASlowAnswer) {
+  FilesRig r;
+  const std::string path = r.path("slow.dat");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.cam.lateMs = velnor::Resender::kLastTryMs - 500;
+  r.rig.get<tk::Button>("CtoP").userClick();
+  r.runUntilSent(0x11);
+  r.rig.cam.inject(camsim::Fault::LateReply);
+  for (int i = 1; i < velnor::Resender::kMaxTries; ++i) r.rig.cam.inject(camsim::Fault::DropReply);
+  r.runUntilSent(velnor::Resender::kMaxTries);
+  r.rig.clock.advance(velnor::kNoReplyMs + 100);
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), velnor::slowAnswerHint(velnor::Resender::kMaxTries));
+  r.rig.settle(60000);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Resent: 1 word");
+}
+
+// A compare given up names the memory and word; a compare stopped by "Cancel" is gone for good:
+// a later page change says nothing of it.
+TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
+  {
+    FilesRig r;
+    const std::string path = r.path("c.dat");
+    testfs::writeAll(path, line(0x9C, 0x12, 1) + line(0x9C, 0x13, 2) + "8F00000000\r\n");
+    r.rig.dialogs.files.push_back(path);
+    r.rig.cam.silent = true;
+    r.rig.get<tk::Button>("CompareButton").userClick();
+    r.rig.settle(30000);
+    EXPECT_EQ(r.messages(), (std::vector<std::string>{"Compare|The compare stopped at EEPROM 2 word 0012: no answer "
+                                                      "after 5 tries. No list is shown."}));
+  }
+  {
+    FilesRig r;
+    const std::string path = r.path("c.dat");
+    testfs::writeAll(path, line(0x92, 0x12, 1) + line(0x92, 0x13, 2) + line(0x92, 0x14, 3) + "8F00000000\r\n");
+    r.rig.dialogs.files.push_back(path);
+    r.rig.get<tk::Button>("CompareButton").userClick();
+    r.runUntilSent(1);
+    r.rig.get<tk::Button>("CancelPush").userClick();
+    r.rig.connect();
+    r.rig.page("Col");
+    r.rig.settle(3000);
+    EXPECT_TRUE(r.messages().empty()) << r.messages()[0];
+    EXPECT_TRUE(r.rig.dialogs.lists.empty());
+  }
 }

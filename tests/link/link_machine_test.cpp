@@ -1,0 +1,133 @@
+// The link's state machine on its own, on explicit times: which commands are ever sent again and
+// on which path, how long each try waits, and how the resend time backs off.
+#include <gtest/gtest.h>
+
+#include "link/link_machine.h"
+
+namespace {
+
+using velnor::LinkMachine;
+using Do = LinkMachine::Do;
+
+struct Cmd {
+  uint8_t f[7];
+};
+Cmd cmd(uint8_t c0, uint8_t c1 = 0, uint8_t c2 = 0) { return Cmd{{c0, c1, c2, 0, 0, 0, 0}}; }
+Cmd answerTo(const Cmd& c) { return c; }  // an answer echoes the command's class and address
+
+constexpr int kRate = 38400;
+
+// Only a transfer's word reads and one-word writes ever go out again, whatever gives their try up:
+// no answer in time, a spoiled frame, or an answer the transfer refuses.
+TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
+  struct Case {
+    const char* what;
+    Cmd c;
+    bool transfer;
+    bool resent;
+  };
+  const Case cases[] = {
+      {"EEPROM 1 read in a dump", cmd(0x90, 0x00, 0x12), true, true},
+      {"EEPROM 1 write in an upload", cmd(0x92, 0x00, 0x12), true, true},
+      {"DSP EEPROM read in a dump", cmd(0x9D, 0x00, 0x12), true, true},
+      {"focus step in an upload", cmd(0x83, 0x92, 0x00), true, false},
+      {"reset line in an upload", cmd(0x8F), true, false},
+      {"EEPROM 1 read of a page", cmd(0x90, 0x00, 0x12), false, false},
+  };
+  for (const Case& c : cases) {
+    for (int path = 0; path < 3; ++path) {
+      LinkMachine m;
+      m.sent(c.c.f, 0, kRate, c.transfer, 0);
+      Do d = Do::Nothing;
+      if (path == 0) {  // no answer
+        d = m.due(LinkMachine::kCeilingMs + 1);
+      } else if (path == 1) {  // a spoiled frame, then the line falls quiet
+        m.spoiled(10);
+        d = m.due(10 + LinkMachine::kQuietMs);
+        EXPECT_FALSE(m.settling()) << c.what;
+      } else {  // the answer taken is refused by the transfer
+        const Cmd a = answerTo(c.c);
+        EXPECT_EQ(m.reply(a.f, 5, kRate, false), nullptr) << c.what;
+        d = m.failed(LinkMachine::kErrorAnswer);
+      }
+      EXPECT_EQ(d, c.resent ? Do::Resend : Do::Nothing) << c.what << ", path " << path;
+      if (!c.resent) {
+        EXPECT_EQ(m.deadline(), -1) << c.what << ", path " << path;
+      }
+    }
+  }
+}
+
+// Five tries at most; the last one waits for a slow camera at least kLastTryMs; then the word is
+// given up and the command is no longer due.
+TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
+  LinkMachine m;
+  const Cmd c = cmd(0x90, 0x01, 0x00);
+  int64_t now = 0;
+  m.sent(c.f, now, kRate, true, 0);
+  for (int tries = 1; tries < LinkMachine::kMaxTries; ++tries) {
+    now = m.deadline();
+    ASSERT_EQ(m.due(now), Do::Resend) << tries;
+    m.resent(now);
+  }
+  EXPECT_EQ(m.tries(), LinkMachine::kMaxTries);
+  EXPECT_GE(m.deadline() - now, LinkMachine::kLastTryMs);
+  EXPECT_EQ(m.due(m.deadline()), Do::GiveUp);
+  EXPECT_FALSE(m.due());
+  EXPECT_STREQ(m.reason(), LinkMachine::kNoAnswer);
+}
+
+// After words that answered fast the resend time is low; once tries time out it backs off, and
+// the next word starts from the backed-off time until a word answered at its first try gives a
+// sample again (the tries of a resent word give none).
+TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer) {
+  LinkMachine m;
+  m.newTransfer();
+  int64_t now = 0;
+  auto word = [&](uint16_t a) { return cmd(0x90, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)); };
+  for (uint16_t a = 0; a < 20; ++a) {  // fast answers: the time converges to its floor
+    const Cmd c = word(a);
+    m.sent(c.f, now, kRate, true, 0);
+    now += 3;
+    ASSERT_EQ(m.reply(answerTo(c).f, now, kRate, false), nullptr);
+  }
+  const int low = m.resendTimeMs();
+  EXPECT_EQ(low, LinkMachine::kFloorMs);
+  // A word whose answers now take 80 ms: two tries time out.
+  const Cmd slow = word(20);
+  m.sent(slow.f, now, kRate, true, 0);
+  for (int i = 0; i < 2; ++i) {
+    now = m.deadline();
+    ASSERT_EQ(m.due(now), Do::Resend);
+    m.resent(now);
+  }
+  now += 80;
+  ASSERT_EQ(m.reply(answerTo(slow).f, now, kRate, false), nullptr);
+  // The next word waits the backed-off time, not the floor.
+  const Cmd next = word(21);
+  m.sent(next.f, now, kRate, true, 0);
+  EXPECT_EQ(m.deadline() - now, 4 * low);
+  // Answered at its first try: a sample, and the time follows the line again.
+  now += 80;
+  ASSERT_EQ(m.reply(answerTo(next).f, now, kRate, false), nullptr);
+  EXPECT_GT(m.resendTimeMs(), 80);
+  EXPECT_LT(m.resendTimeMs(), 4 * low + 80);
+}
+
+// Bytes keep the line unsettled; only a silence of kQuietMs ends the settle.
+TEST(LinkMachine, TheLineSettlesOnlyAfterASilence) {
+  LinkMachine m;
+  const Cmd c = cmd(0x81, 0x00);
+  m.sent(c.f, 0, kRate, false, 0);
+  m.spoiled(5);
+  for (int64_t t = 10; t < 200; t += 10) {
+    m.noise(t);
+    EXPECT_EQ(m.due(t + LinkMachine::kQuietMs - 1), Do::Nothing);
+    EXPECT_TRUE(m.settling());
+  }
+  EXPECT_EQ(m.due(190 + LinkMachine::kQuietMs), Do::Nothing);
+  EXPECT_FALSE(m.settling());
+  EXPECT_TRUE(m.due());  // a page's command waits on for its answer
+}
+
+}  // namespace
