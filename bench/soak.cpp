@@ -29,6 +29,7 @@
 //   - resident memory at the start and the end.
 #include <QCoreApplication>
 #include <algorithm>
+#include <functional>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -104,6 +105,8 @@ class Dialogs : public tk::Dialogs {
   std::vector<std::string> files;
   uint64_t boxes = 0, uploadsComplete = 0, giveUps = 0, uploadGiveUps = 0, dumpGiveUps = 0;
   bool gaveUp = false;
+  // Shows what led to a box (verbose runs).
+  std::function<void()> onBox;
   tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
     ++boxes;
@@ -116,7 +119,10 @@ class Dialogs : public tk::Dialogs {
     }
     // The EEP page offers to compare once an upload has gone out whole.
     if (text.rfind("Compare the camera with", 0) == 0) ++uploadsComplete;
-    if (std::getenv("VELNOR_SOAK_VERBOSE")) std::fprintf(stderr, "box: %s %s\n", text.c_str(), detail.c_str());
+    if (std::getenv("VELNOR_SOAK_VERBOSE")) {
+      std::fprintf(stderr, "box: %s %s\n", text.c_str(), detail.c_str());
+      if (onBox) onBox();
+    }
     return tk::Answer::Ok;
   }
   std::optional<std::string> next() {
@@ -191,7 +197,9 @@ int main(int argc, char** argv) {
 
   RecordingCamera cam(9600, 1);
   camsim::installFaithfulHandlers(cam);
-  for (size_t a = 0; a < cam.mem.dspEeprom.size(); ++a) cam.mem.dspEeprom[a] = static_cast<uint16_t>(0xA000 + a * 3);
+  // Memory data that collide with the answers' echo and with each other, not a counter that never
+  // does: a frame read out of step would pass for an answer.
+  camsim::fillColliding(cam.mem);
   cam.lateMs = 400;
   cam.setFaultRates(camsim::FaultRates::all(opt.rate), opt.seed);
   // Every answer form a camera may use: error replies in a form drawn at random, a reset
@@ -218,6 +226,12 @@ int main(int argc, char** argv) {
     velnor::qt::QtSerialPort port(server.slavePath());
     velnor::MainWindow mw(scheduler, dialogs, screen, port, velnor::Level::Debug);
     auto& link = *mw.link;
+    dialogs.onBox = [&mw] {
+      const std::string t = mw.monitor->text(-1);
+      size_t from = t.size();
+      for (int n = 0; n < 40 && from > 0; ++n) from = t.rfind('\n', from - 2) + 1;
+      std::fprintf(stderr, "%s", t.substr(from).c_str());
+    };
     auto timer = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
 
     uint64_t transactions = 0, overlapping = 0, undecodable = 0, stalls = 0, recoveries = 0, slowRecoveries = 0;
@@ -326,12 +340,12 @@ int main(int argc, char** argv) {
     std::string upload = opt.dir + "/upload.dat";
     {
       std::string bytes;
-      for (int a = 0; a < 1023; ++a) bytes += commandLine(0x92, a, 0x2000 + a);
+      for (int a = 0; a < 1023; ++a) bytes += commandLine(0x92, a, camsim::collidingWord(0x92, static_cast<uint16_t>(a)));
       bytes += "8F00000000\r\n";
       std::ofstream(upload, std::ios::binary) << bytes;
     }
     std::string expectedDump;
-    for (int a = 0; a < 256; ++a) expectedDump += commandLine(0x9E, a, 0xA000 + a * 3);
+    for (int a = 0; a < 256; ++a) expectedDump += commandLine(0x9E, a, camsim::collidingWord(0x9D, static_cast<uint16_t>(a)));
     expectedDump += "8F00000000\r\n";
     std::vector<std::string> dumps;
     const char* kPages[] = {"EASY", "EASY2", "ALC", "BLC", "Col", "Fac", "Len", "Mot", "Pos",
@@ -513,7 +527,9 @@ int main(int argc, char** argv) {
     // Every upload writes the same words: once one went out whole, the camera holds them all.
     bool uploadExact = true;
     server.withCamera([&](camsim::Camera& c) {
-      for (int a = 0; a < 1023; ++a) uploadExact = uploadExact && c.mem.eeprom1[static_cast<size_t>(a)] == 0x2000 + a;
+      for (int a = 0; a < 1023; ++a) {
+        uploadExact = uploadExact && c.mem.eeprom1[static_cast<size_t>(a)] == camsim::collidingWord(0x92, static_cast<uint16_t>(a));
+      }
     });
     if (dialogs.uploadsComplete > 0 && !uploadExact) fail("the camera's EEPROM 1 differs from the uploaded file", "");
     // Every transfer ends complete or with its message: none stops without a word.

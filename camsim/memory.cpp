@@ -31,6 +31,21 @@ void eepromWord(std::array<uint16_t, N>& m, const Frame& cmd, Frame& reply, bool
 }
 }  // namespace
 
+uint16_t collidingWord(uint8_t readClass, uint16_t address) {
+  switch (address % 4) {
+    case 0: return static_cast<uint16_t>(readClass << 8 | hi(address));              // the echo starts in R3
+    case 1: return static_cast<uint16_t>((address & 0xFF) << 8 | readClass);         // the class in R4
+    case 2: return static_cast<uint16_t>(readClass << 8 | readClass);                // the class twice
+    default: return collidingWord(readClass, static_cast<uint16_t>(address - 1));   // its neighbour's data
+  }
+}
+
+void fillColliding(Memories& mem) {
+  for (uint16_t a = 0; a < mem.eeprom1.size(); ++a) mem.eeprom1[a] = collidingWord(0x90, a);
+  for (uint16_t a = 0; a < mem.eeprom2.size(); ++a) mem.eeprom2[a] = collidingWord(0x9B, a);
+  for (uint16_t a = 0; a < mem.dspEeprom.size(); ++a) mem.dspEeprom[a] = collidingWord(0x9D, a);
+}
+
 bool answerMemory(Memories& mem, const Frame& cmd, Frame& reply) {
   switch (cmd[0]) {
     case 0x90:

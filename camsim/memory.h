@@ -22,6 +22,14 @@ struct Memories {
   Memories();
 };
 
+// A word whose answer to a read of `readClass` at `address` holds bytes of the read's own echo in
+// its data (the class, the address), or repeats its neighbour, so that a rotation of the answer
+// can echo the command and different reads get the same data: what a reply parser that looked
+// for frames inside noise would be fooled by.
+uint16_t collidingWord(uint8_t readClass, uint16_t address);
+// EEPROM 1 and 2 and the DSP EEPROM filled with such words.
+void fillColliding(Memories& mem);
+
 // Answers the word commands 0x90..0x97 and 0x9B..0x9E from mem.
 bool answerMemory(Memories& mem, const Frame& cmd, Frame& reply);
 

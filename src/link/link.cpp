@@ -90,6 +90,7 @@ int Link::StxCommand(int n) {
   }
   buf[5] = static_cast<uint8_t>(ui_.cameraId ? ui_.cameraId->position() & 0xFF : 0);
   buf[6] = frameChecksum(buf, 6);
+  forgetStalePartial();
   // Observers see the frame go out while nothing is outstanding yet.
   writeFrame();
   machine_.sent(buf, now(), rate_, transfer_ && resends_, minAnswerMs());
@@ -121,7 +122,14 @@ void Link::stray(uint8_t b) {
   if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
 }
 
+void Link::forgetStalePartial() {
+  // The bytes of a frame come back to back: a frame begun and then silent for a settle's time is
+  // the rest of something read out of step, and must not start the answer to this command.
+  if (parser_.state() != ReplyParser::State::Idle && now() - lastByteAt_ >= LinkMachine::kQuietMs) parser_.reset();
+}
+
 int Link::r_data(uint8_t b) {
+  lastByteAt_ = now();
   if (machine_.settling()) {
     // Bytes after a spoiled frame are shown as stray and never parsed: a frame is read only
     // from a byte that follows a silence.
@@ -132,6 +140,8 @@ int Link::r_data(uint8_t b) {
   int r = parser_.feed(b, buf + 7);
   if (parser_.lastWasStray()) {
     stray(b);
+    machine_.stray(now());
+    tellDoubt();
   } else {
     flushStray();
   }
@@ -139,12 +149,19 @@ int Link::r_data(uint8_t b) {
     if (trace) trace("BAD", frameHex(buf + 7));
     notify(LineKind::BadChecksum, buf + 7, 7);
     machine_.spoiled(now());
+    tellDoubt();
     // In "1:1" the busy flag stays set for the command outstanding; noise on an idle line
     // never makes the tool wait for an answer nobody asked for.
     if (commOneToOne() && machine_.due()) SendSeq();
   }
   if (r == 0x06 || r == 0x15) notify(LineKind::Ack, &b, 1);
   return r;
+}
+
+void Link::tellDoubt() {
+  if (const uint8_t* f = machine_.takeDoubt()) {
+    if (onDoubt) onDoubt(f);
+  }
 }
 
 void Link::flushStray() {
@@ -180,7 +197,9 @@ void Link::Comm1CommReceive() {
         tellFate(stale);
         continue;
       }
+      behind_ = got - i - 1 + avail;
       takeReply();
+      behind_ = 0;
     }
   }
   flushStray();
@@ -195,9 +214,10 @@ void Link::takeReply() {
 }
 
 bool Link::tryFailed(const char* why) {
-  const LinkMachine::Do what = machine_.failed(why);
+  const LinkMachine::Do what = machine_.failed(why, now());
+  const bool resent = what != LinkMachine::Do::Nothing || machine_.settling();
   act(what);
-  return what != LinkMachine::Do::Nothing;
+  return resent;
 }
 
 void Link::act(LinkMachine::Do what) {
@@ -223,6 +243,7 @@ void Link::resend() {
   std::copy(machine_.frame(), machine_.frame() + 7, buf);
   busy = 1;
   setCursor(true);
+  forgetStalePartial();
   writeFrame();
   machine_.resent(now());
   if (onResent) onResent(machine_.tries());

@@ -70,6 +70,9 @@ class Link {
   bool answerDue() const { return machine_.due(); }
   // The reply now being handled answered a command outstanding (not one that came unasked).
   bool replyAnswered = false;
+  // Bytes already received behind the reply now being handled: a transfer's last word, whose
+  // answer could be put in doubt only by them, is read again when there are any.
+  size_t bytesBehind() const { return behind_; }
   bool Trans_chk() const { return busy != 1; }
   void clearBusy();  // busy flag 0 and the default cursor
   // Busy flag 0 without touching the cursor: the connection start-up.
@@ -105,6 +108,8 @@ class Link {
   std::function<void(const uint8_t* frame, const char* why)> onGiveUp;
   // The line failed (reported once); the port is closed.
   std::vector<std::function<void()>> lineFailed;
+  // The answer taken for a transfer's word is in doubt (LinkMachine::takeDoubt): its frame.
+  std::function<void(const uint8_t* frame)> onDoubt;
   // A word went out again (its try number).
   std::function<void(int tries)> onResent;
 
@@ -156,6 +161,8 @@ class Link {
   void rearm();
   void onDeadline(uint64_t generation);
   void resend();
+  void tellDoubt();
+  void forgetStalePartial();
   double minAnswerMs() const;
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
@@ -168,6 +175,8 @@ class Link {
   int rate_ = 0;  // the line rate last set
   bool transfer_ = false, resends_ = true;
   int64_t armedAt_ = -1;
+  size_t behind_ = 0;
+  int64_t lastByteAt_ = 0;
   uint64_t armGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;

@@ -19,6 +19,7 @@ bool LinkMachine::resendableClass(uint8_t c0) {
 }
 
 void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable, double minAnswerMs) {
+  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs);
   book_.sent(f, now, rate);
   std::copy(f, f + 7, frame_.begin());
   rate_ = rate;
@@ -34,6 +35,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable,
 }
 
 void LinkMachine::resent(int64_t now) {
+  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs_);
   book_.sent(frame_.data(), now, rate_);
   ++tries_;
   sentAt_ = now;
@@ -41,26 +43,40 @@ void LinkMachine::resent(int64_t now) {
   resendAt_ = now + tryTimeMs();
 }
 
-void LinkMachine::released() {
-  book_.released();
-  resendable_ = false;
-  resendAt_ = -1;
-  if (state_ == State::Waiting) state_ = State::Idle;
-}
-
 const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore) {
   const bool tooEarly = onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
   const char* why = book_.judge(r, now, rate, tooEarly);
+  watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
   if (why || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;
   resendAt_ = -1;
+  if (resendable_) {
+    watchTail_ = true;
+    tailUntil_ = -1;
+    tailFrame_ = frame_;
+  }
   // Karn's rule: only a word answered at its first try measures the line, since the answer to
   // a resent word may answer any of its tries.
   if (resendable_ && tries_ == 1 && echoes(r, answerKey(frame_.data()))) sample(now - sentAt_);
   return nullptr;
 }
 
+void LinkMachine::tailSpoiled(int64_t now) {
+  if (!watchTail_) return;
+  watchTail_ = false;
+  if (tailUntil_ < 0 || now <= tailUntil_) doubt_ = true;
+}
+
+void LinkMachine::stray(int64_t now) { tailSpoiled(now); }
+
+const uint8_t* LinkMachine::takeDoubt() {
+  if (!doubt_) return nullptr;
+  doubt_ = false;
+  return tailFrame_.data();
+}
+
 void LinkMachine::spoiled(int64_t now) {
+  tailSpoiled(now);
   state_ = State::Settling;
   quietAt_ = now + kQuietMs;
 }
@@ -74,10 +90,22 @@ void LinkMachine::restart() {
   quietAt_ = -1;
 }
 
+void LinkMachine::released() {
+  book_.released();
+  resendable_ = false;
+  resendAfterSettle_ = false;
+  resendAt_ = -1;
+  if (state_ == State::Waiting) state_ = State::Idle;
+}
+
 LinkMachine::Do LinkMachine::due(int64_t now) {
   if (state_ == State::Settling) {
     if (now < quietAt_) return Do::Nothing;
     restart();
+    if (resendAfterSettle_) {
+      resendAfterSettle_ = false;
+      return resendable_ ? Do::Resend : Do::Nothing;
+    }
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
     if (book_.due() && resendable_) return tryFailed(kBadChecksum);
     return Do::Nothing;
@@ -91,9 +119,14 @@ LinkMachine::Do LinkMachine::due(int64_t now) {
   return Do::Nothing;
 }
 
-LinkMachine::Do LinkMachine::failed(const char* why) {
+LinkMachine::Do LinkMachine::failed(const char* why, int64_t now) {
   if (!resendable_) return Do::Nothing;
-  return tryFailed(why);
+  const Do d = tryFailed(why);
+  if (d != Do::Resend) return d;
+  resendAfterSettle_ = true;
+  state_ = State::Settling;
+  quietAt_ = now + kQuietMs;
+  return Do::Nothing;
 }
 
 LinkMachine::Do LinkMachine::tryFailed(const char* why) {

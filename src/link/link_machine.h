@@ -53,10 +53,20 @@ class LinkMachine {
   void spoiled(int64_t now);
   // A byte arrived while settling (it is discarded).
   void noise(int64_t now);
+  // A stray byte (outside any frame) while not settling.
+  void stray(int64_t now);
+  // The answer to a transfer's word is in doubt: right behind it came stray bytes or a spoiled
+  // frame before any other frame. A byte lost from the answer, whose value the next byte on the
+  // line happens to repeat (a copy of the answer, the next try's), makes a frame with a good
+  // checksum and the right echo but shifted data, and leaves the rest as such bytes. Returns the
+  // word's frame once, then nullptr.
+  const uint8_t* takeDoubt();
   // The deadline has come: the line has settled, or a try's resend time has passed.
   Do due(int64_t now);
   // The transfer found the reply taken is not its word's answer (an error answer, another word).
-  Do failed(const char* why);
+  // The word goes out again once the line has settled: the reply may have been read out of
+  // step, and the rest of it must not start the next frame.
+  Do failed(const char* why, int64_t now);
   // The resend went out (the link wrote frame() again).
   void resent(int64_t now);
   // The start-up: settling ends, and the parser starts anew.
@@ -100,6 +110,14 @@ class LinkMachine {
   int64_t resendAt_ = -1;  // Waiting: when the try is given up
   int64_t quietAt_ = -1;   // Settling: when the line counts as quiet
   const char* reason_ = nullptr;  // why the last try failed
+  // The transfer word answered last, watched until the next frame: stray bytes or a spoiled
+  // frame first put its answer in doubt.
+  bool watchTail_ = false, doubt_ = false;
+  // Once the next command is out, only bytes too early to answer it can be the answer's tail.
+  int64_t tailUntil_ = -1;
+  bool resendAfterSettle_ = false;
+  std::array<uint8_t, 7> tailFrame_{};
+  void tailSpoiled(int64_t now);
   // Answer time estimate (ms); srtt_ < 0 before the first sample of this transfer.
   double srtt_ = -1, rttvar_ = 0;
   int rtoMs_ = kFirstMs;

@@ -25,6 +25,9 @@ Resender::Resender(Link& link, tk::TabControl& pages, tk::StatusBar& status)
     : link_(link), pages_(pages), status_(status) {
   link_.onGiveUp = [this](const uint8_t* frame, const char* why) { giveUp(frame, why); };
   link_.onResent = [this](int tries) { onResent(tries); };
+  link_.onDoubt = [this](const uint8_t* frame) {
+    if (active_ && transfer_.doubt) transfer_.doubt(frame);
+  };
   link_.lineFailed.push_back([this] { stop(Stop::LineFailed); });
   // Replies are routed by the page: once the transfer's page is left, its answers go elsewhere.
   tk::Event pageRead = std::move(pages_.onChange);

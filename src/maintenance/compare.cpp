@@ -191,12 +191,24 @@ void Compare::start(const std::string& path, Plan plan) {
     stopWaiting();
     if (!message.empty()) dialogs_.message(kCaption, message + " No list is shown.", tk::Buttons::Ok, tk::Icon::Warning);
   };
+  t.doubt = [this](const uint8_t* f) {
+    const uint16_t address = static_cast<uint16_t>(f[1] << 8 | f[2]);
+    for (size_t i = 0; i < plan_.words.size(); ++i) {
+      const Word& w = plan_.words[i];
+      if (kMemories[w.memory].readClass == f[0] && w.address == address) doubts_.push_back(i);
+    }
+  };
+  doubts_.clear();
+  confirming_ = false;
+  confirmReads_ = 0;
   resender_.begin(std::move(t));
   sendRead();
 }
 
-void Compare::sendRead() {
-  const Word& w = plan_.words[next_];
+void Compare::sendRead() { sendReadOf(next_); }
+
+void Compare::sendReadOf(size_t i) {
+  const Word& w = plan_.words[i];
   resender_.send(kMemories[w.memory].readClass, static_cast<uint8_t>(w.address >> 8),
                  static_cast<uint8_t>(w.address & 0xFF), 0, 0, 2);
 }
@@ -216,7 +228,8 @@ void Compare::Trans_end_Compare() {
   }
   // A failed try: the word has gone out again, or the compare has ended with a message.
   if (!resender_.take()) return;
-  Word& w = plan_.words[next_];
+  Word& w = plan_.words[confirming_ ? doubts_.front() : next_];
+  const int32_t before = w.cameraValue;
   uint8_t r0 = link_.R(0);
   // Only the answer to the read outstanding counts. Anything else (such as the late answer to
   // the camera reset that ends an upload) is passed over and the read stays outstanding;
@@ -229,10 +242,32 @@ void Compare::Trans_end_Compare() {
     w.cameraValue = link_.R(3) << 8 | link_.R(4);
   }
   link_.clearBusy();
+  if (confirming_) {
+    // A second read of a word whose answer was in doubt: it stands once two reads agree.
+    if (w.cameraValue == before) doubts_.pop_front();
+    confirmOrFinish();
+    return;
+  }
   ++next_;
   CompareBar->setPosition(static_cast<int>(next_));
   if (next_ < plan_.words.size()) {
     sendRead();
+    return;
+  }
+  // A doubt about the last answer would come only after the list is shown: with bytes already
+  // behind it, its word is read again.
+  if (link_.bytesBehind() > 0) doubts_.push_back(next_ - 1);
+  confirmOrFinish();
+}
+
+void Compare::confirmOrFinish() {
+  if (!doubts_.empty()) {
+    if (++confirmReads_ > 4 * Resender::kMaxTries) {
+      endWith("The camera's words could not be read the same twice; no list is shown.");
+      return;
+    }
+    confirming_ = true;
+    sendReadOf(doubts_.front());
     return;
   }
   running_ = false;

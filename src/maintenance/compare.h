@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ class Compare : public Module {
   std::optional<Plan> load(const std::string& path, bool quiet);
   void start(const std::string& path, Plan plan);
   void sendRead();
+  void sendReadOf(size_t i);
+  void confirmOrFinish();
   void sendWaitRead();
   bool waitReadOutstanding() const;
   void finish();
@@ -109,6 +112,10 @@ class Compare : public Module {
   Plan plan_;
   size_t next_ = 0;  // the word whose read is outstanding
   bool running_ = false;
+  // Words whose answer was in doubt, read again once the last word is in (see Dumps).
+  std::deque<size_t> doubts_;
+  bool confirming_ = false;
+  int confirmReads_ = 0;
   // Waiting for the camera to answer after its restart, to verify the file at waitPath_.
   bool waiting_ = false;
   int waitReads_ = 0;

@@ -83,6 +83,12 @@ void Dumps::startDump(Which w) {
     running_ = -1;
     if (!message.empty()) dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
+  t.doubt = [this, registerRead = k.registerRead](const uint8_t* f) {
+    doubts_.push_back(registerRead ? f[1] : f[1] << 8 | f[2]);
+  };
+  doubts_.clear();
+  confirming_ = false;
+  confirmReads_ = 0;
   resender_.begin(std::move(t));
   running_ = w;
   sendRead(w, 0);
@@ -102,10 +108,39 @@ void Dumps::dumpReply(Which w) {
   // A reply of another class (an error reply included) leaves the link busy: the dump stands
   // until "Cancel". Its bytes are no word of this memory and never reach the table.
   if (link_.R(0) != k.readClass) return;
-  if (a < static_cast<int>(words.size())) words[static_cast<size_t>(a)] = link_.R(3) << 8 | link_.R(4);
+  if (a >= static_cast<int>(words.size())) a = static_cast<int>(words.size()) - 1;
+  const int32_t value = link_.R(3) << 8 | link_.R(4);
+  if (confirming_) {
+    // A second read of a word whose answer was in doubt: the word stands once two reads agree.
+    if (words[static_cast<size_t>(a)] == value && !doubts_.empty() && doubts_.front() == a) doubts_.pop_front();
+    words[static_cast<size_t>(a)] = value;
+    link_.clearBusy();
+    confirmOrWrite(w);
+    return;
+  }
+  words[static_cast<size_t>(a)] = value;
   link_.clearBusy();
   if (a < k.words - 1) {
     sendRead(w, a + 1);
+    return;
+  }
+  // A doubt about the last answer would come only after the file is written: with bytes already
+  // behind it, its word is read again.
+  if (link_.bytesBehind() > 0) doubts_.push_back(a);
+  confirmOrWrite(w);
+}
+
+void Dumps::confirmOrWrite(Which w) {
+  if (!doubts_.empty()) {
+    if (++confirmReads_ > 4 * Resender::kMaxTries) {
+      // Reads of the same words keep disagreeing: the line is too bad to trust this dump.
+      running_ = -1;
+      resender_.end();
+      dialogs_.message(kAppTitle, std::string(kKinds[w].caption) + " dump stopped: its words could not be read the same twice. No file was written.", tk::Buttons::Ok, tk::Icon::Error);
+      return;
+    }
+    confirming_ = true;
+    sendRead(w, doubts_.front());
     return;
   }
   resender_.end();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "link/module.h"
@@ -65,6 +66,12 @@ class Dumps : public Module {
   void writeDumpFile(Which w);
 
   int running_ = -1;  // the dump under way (Which), -1: none
+  // Words whose answer was in doubt, read again once the last word is in; confirming_ while
+  // those reads run, confirmReads_ counts them against a bound.
+  std::deque<int> doubts_;
+  bool confirming_ = false;
+  int confirmReads_ = 0;
+  void confirmOrWrite(Which w);
   Link& link_;
   Resender& resender_;
   Session& session_;

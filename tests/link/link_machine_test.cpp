@@ -45,10 +45,13 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
         m.spoiled(10);
         d = m.due(10 + LinkMachine::kQuietMs);
         EXPECT_FALSE(m.settling()) << c.what;
-      } else {  // the answer taken is refused by the transfer
+      } else {  // the answer taken is refused by the transfer: resent once the line settles
         const Cmd a = answerTo(c.c);
         EXPECT_EQ(m.reply(a.f, 5, kRate, false), nullptr) << c.what;
-        d = m.failed(LinkMachine::kErrorAnswer);
+        d = m.failed(LinkMachine::kErrorAnswer, 5);
+        EXPECT_EQ(d, Do::Nothing) << c.what;
+        EXPECT_EQ(m.settling(), c.resent) << c.what;
+        d = m.due(5 + LinkMachine::kQuietMs);
       }
       EXPECT_EQ(d, c.resent ? Do::Resend : Do::Nothing) << c.what << ", path " << path;
       if (!c.resent) {

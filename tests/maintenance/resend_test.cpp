@@ -318,3 +318,31 @@ TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
     EXPECT_TRUE(r.rig.dialogs.lists.empty());
   }
 }
+
+// A word whose answer lost a byte that the next byte on the line repeats (its copy right behind
+// it) reads as a frame with a good checksum and the right echo but shifted data; the bytes left
+// over put it in doubt, and the dump reads that word again before it writes its file.
+TEST(Resend, AWordReadOutOfStepIsReadAgainBeforeTheFileIsWritten) {
+  FilesRig r;
+  camsim::fillColliding(r.rig.cam.mem);
+  const std::string path = r.path("dsp.dat");
+  r.rig.dialogs.files.push_back(path);
+  r.rig.get<tk::Button>("CDSPtoP").userClick();  // word 0 goes out
+  r.runUntilSent(1);
+  r.rig.cam.silent = true;
+  r.runUntilSent(1);  // word 2 goes out and gets no answer of its own
+  r.rig.cam.silent = false;
+  const std::vector<uint8_t> answer = {0x9D, 0x00, 0x02, 0x9D, 0x9D, 0x00, 0x27};  // 9D9D at word 0002
+  std::vector<uint8_t> line(answer.begin(), answer.end());
+  line.erase(line.begin() + 3);                             // a copy that lost a byte,
+  line.insert(line.end(), answer.begin(), answer.end());    // then the whole answer
+  r.rig.port.inject(line, 1, 5);  // after the line's time for a command and its answer
+  r.rig.settle(10000);
+  std::string expected;
+  for (uint16_t a = 0; a < 256; ++a) expected += files_rig::line(0x9E, a, camsim::collidingWord(0x9D, a));
+  EXPECT_EQ(testfs::readAll(path), expected + "8F00000000\r\n");
+  const auto sent = r.rig.take();
+  // In turn (read out of step), again (the camera's word, which differs), and once more to agree.
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x9D, 0x00, 0x02)), 3);
+  EXPECT_TRUE(r.rig.dialogs.shown.empty());
+}
