@@ -52,6 +52,11 @@ class AnswerBook {
   // The command outstanding is given up ("Cancel", "Reset", the start-up, a resend): its answer
   // may still come.
   void released();
+  // The line rate changed: no answer to a command sent before can arrive whole any more.
+  void forget() {
+    owed_.clear();
+    due_ = false;
+  }
   bool due() const { return due_; }
   const AnswerKey& outstandingKey() const { return owed_.back().key; }
 

@@ -34,6 +34,7 @@ void Link::setCursor(bool hourglass) {
 
 void Link::clearBusy() {
   busy = 0;
+  deferred_ = false;
   machine_.released();
   setCursor(false);
   notify(LineKind::Released, nullptr, 0);
@@ -42,6 +43,7 @@ void Link::clearBusy() {
 
 void Link::setIdle() {
   busy = 0;
+  deferred_ = false;
   machine_.released();
   notify(LineKind::Released, nullptr, 0);
   rearm();
@@ -50,6 +52,10 @@ void Link::setIdle() {
 void Link::resetParser() {
   parser_.reset();
   machine_.restart();
+  if (deferred_) {
+    deferred_ = false;
+    if (busy == 1) writeCommand();
+  }
   rearm();
 }
 
@@ -90,11 +96,13 @@ int Link::StxCommand(int n) {
   }
   buf[5] = static_cast<uint8_t>(ui_.cameraId ? ui_.cameraId->position() & 0xFF : 0);
   buf[6] = frameChecksum(buf, 6);
-  forgetStalePartial();
-  // Observers see the frame go out while nothing is outstanding yet.
-  writeFrame();
-  machine_.sent(buf, now(), rate_, transfer_ && resends_, minAnswerMs());
-  rearm();
+  if (machine_.settling() && ui_.scheduler) {
+    // Its answer would come into the noise and be discarded with it: the frame goes out once the
+    // line has fallen quiet.
+    deferred_ = true;
+    return 0;
+  }
+  writeCommand();
   return 0;
 }
 
@@ -122,10 +130,22 @@ void Link::stray(uint8_t b) {
   if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
 }
 
+void Link::writeCommand() {
+  forgetStalePartial();
+  // Observers see the frame go out while nothing is outstanding yet.
+  writeFrame();
+  machine_.sent(buf, now(), rate_, transfer_ && resends_, minAnswerMs());
+  rearm();
+}
+
 void Link::forgetStalePartial() {
   // The bytes of a frame come back to back: a frame begun and then silent for a settle's time is
   // the rest of something read out of step, and must not start the answer to this command.
-  if (parser_.state() != ReplyParser::State::Idle && now() - lastByteAt_ >= LinkMachine::kQuietMs) parser_.reset();
+  if (parser_.state() != ReplyParser::State::Idle && now() - lastByteAt_ >= LinkMachine::kQuietMs) {
+    parser_.reset();
+    machine_.partialDropped(frameStartAt_);
+    tellDoubt();
+  }
 }
 
 int Link::r_data(uint8_t b) {
@@ -137,6 +157,7 @@ int Link::r_data(uint8_t b) {
     stray(b);
     return ReplyParser::kNone;
   }
+  if (parser_.state() == ReplyParser::State::Idle) frameStartAt_ = now();
   int r = parser_.feed(b, buf + 7);
   if (parser_.lastWasStray()) {
     stray(b);
@@ -148,7 +169,7 @@ int Link::r_data(uint8_t b) {
   if (parser_.replyComplete() && r != ReplyParser::kValid) {
     if (trace) trace("BAD", frameHex(buf + 7));
     notify(LineKind::BadChecksum, buf + 7, 7);
-    machine_.spoiled(now());
+    machine_.spoiled(now(), frameStartAt_);
     tellDoubt();
     // In "1:1" the busy flag stays set for the command outstanding; noise on an idle line
     // never makes the tool wait for an answer nobody asked for.
@@ -239,7 +260,9 @@ void Link::act(LinkMachine::Do what) {
 }
 
 void Link::resend() {
-  // The same frame again, as written before (its camera ID and checksum included).
+  // The try before is given up (its answer may still come), and the same frame goes out again,
+  // as written before (its camera ID and checksum included).
+  notify(LineKind::Released, nullptr, 0);
   std::copy(machine_.frame(), machine_.frame() + 7, buf);
   busy = 1;
   setCursor(true);
@@ -270,11 +293,16 @@ void Link::onDeadline(uint64_t generation) {
   const LinkMachine::Do what = machine_.due(now());
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();
+  if (deferred_ && !machine_.settling()) {
+    deferred_ = false;
+    if (busy == 1) writeCommand();
+  }
   act(what);
 }
 
 bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
   port_.setBaudRate(baud);
+  if (baud != rate_) machine_.rateChanged();
   rate_ = baud;
   port_.setPortNumber(portNo);
   port_.setStopBits(stopFlag ? 2 : 1);

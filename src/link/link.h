@@ -163,6 +163,8 @@ class Link {
   void resend();
   void tellDoubt();
   void forgetStalePartial();
+  // Writes the command in buf and tells the machine.
+  void writeCommand();
   double minAnswerMs() const;
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
@@ -176,7 +178,8 @@ class Link {
   bool transfer_ = false, resends_ = true;
   int64_t armedAt_ = -1;
   size_t behind_ = 0;
-  int64_t lastByteAt_ = 0;
+  int64_t lastByteAt_ = 0, frameStartAt_ = 0;
+  bool deferred_ = false;  // a command waits for the line to settle before it goes out
   uint64_t armGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;

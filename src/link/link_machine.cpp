@@ -19,7 +19,9 @@ bool LinkMachine::resendableClass(uint8_t c0) {
 }
 
 void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable, double minAnswerMs) {
-  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs);
+  // Bytes from the camera about this command come after its seven bytes at the earliest; the tail
+  // of the answer before comes right behind that answer.
+  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs / 2);
   book_.sent(f, now, rate);
   std::copy(f, f + 7, frame_.begin());
   rate_ = rate;
@@ -35,7 +37,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable,
 }
 
 void LinkMachine::resent(int64_t now) {
-  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs_);
+  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs_ / 2);
   book_.sent(frame_.data(), now, rate_);
   ++tries_;
   sentAt_ = now;
@@ -61,10 +63,10 @@ const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onH
   return nullptr;
 }
 
-void LinkMachine::tailSpoiled(int64_t now) {
+void LinkMachine::tailSpoiled(int64_t at) {
   if (!watchTail_) return;
   watchTail_ = false;
-  if (tailUntil_ < 0 || now <= tailUntil_) doubt_ = true;
+  if (tailUntil_ < 0 || at <= tailUntil_) doubt_ = true;
 }
 
 void LinkMachine::stray(int64_t now) { tailSpoiled(now); }
@@ -75,8 +77,8 @@ const uint8_t* LinkMachine::takeDoubt() {
   return tailFrame_.data();
 }
 
-void LinkMachine::spoiled(int64_t now) {
-  tailSpoiled(now);
+void LinkMachine::spoiled(int64_t now, int64_t startedAt) {
+  tailSpoiled(startedAt);
   state_ = State::Settling;
   quietAt_ = now + kQuietMs;
 }

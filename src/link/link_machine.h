@@ -49,8 +49,10 @@ class LinkMachine {
   const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore);
   // The reply taken was the answer to the command outstanding (not one that came unasked).
   bool answeredOutstanding() const { return book_.answeredOutstanding(); }
-  // A frame failed its checksum: the line is let settle.
-  void spoiled(int64_t now);
+  // A frame failed its checksum: the line is let settle. startedAt: when its first byte came.
+  void spoiled(int64_t now, int64_t startedAt);
+  // A frame begun and left silent was dropped before a command went out (startedAt as above).
+  void partialDropped(int64_t startedAt) { tailSpoiled(startedAt); }
   // A byte arrived while settling (it is discarded).
   void noise(int64_t now);
   // A stray byte (outside any frame) while not settling.
@@ -71,6 +73,13 @@ class LinkMachine {
   void resent(int64_t now);
   // The start-up: settling ends, and the parser starts anew.
   void restart();
+  // The line rate changed: the commands sent before are forgotten, none is outstanding.
+  void rateChanged() {
+    book_.forget();
+    resendable_ = false;
+    resendAt_ = -1;
+    if (state_ == State::Waiting) state_ = State::Idle;
+  }
   // Resends off: the command outstanding is no longer resent.
   void stopResending() { resendable_ = false; }
   // A transfer begins: the answer times are measured afresh.
@@ -117,7 +126,9 @@ class LinkMachine {
   int64_t tailUntil_ = -1;
   bool resendAfterSettle_ = false;
   std::array<uint8_t, 7> tailFrame_{};
-  void tailSpoiled(int64_t now);
+  // Bytes that do not make a frame began at `at`: right behind a word's answer, they put it in
+  // doubt.
+  void tailSpoiled(int64_t at);
   // Answer time estimate (ms); srtt_ < 0 before the first sample of this transfer.
   double srtt_ = -1, rttvar_ = 0;
   int rtoMs_ = kFirstMs;

@@ -136,7 +136,12 @@ void Dumps::confirmOrWrite(Which w) {
       // Reads of the same words keep disagreeing: the line is too bad to trust this dump.
       running_ = -1;
       resender_.end();
-      dialogs_.message(kAppTitle, std::string(kKinds[w].caption) + " dump stopped: its words could not be read the same twice. No file was written.", tk::Buttons::Ok, tk::Icon::Error);
+      const int a = doubts_.front();
+      const std::string where = kKinds[w].registerRead ? text::hex2(static_cast<uint8_t>(a)) : text::hex4(static_cast<uint16_t>(a));
+      dialogs_.message(kAppTitle,
+                       std::string(kKinds[w].caption) + " dump stopped at word " + where +
+                           ": two reads of it never agreed. No file was written.",
+                       tk::Buttons::Ok, tk::Icon::Error);
       return;
     }
     confirming_ = true;

@@ -42,7 +42,7 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
       if (path == 0) {  // no answer
         d = m.due(LinkMachine::kCeilingMs + 1);
       } else if (path == 1) {  // a spoiled frame, then the line falls quiet
-        m.spoiled(10);
+        m.spoiled(10, 4);
         d = m.due(10 + LinkMachine::kQuietMs);
         EXPECT_FALSE(m.settling()) << c.what;
       } else {  // the answer taken is refused by the transfer: resent once the line settles
@@ -122,7 +122,7 @@ TEST(LinkMachine, TheLineSettlesOnlyAfterASilence) {
   LinkMachine m;
   const Cmd c = cmd(0x81, 0x00);
   m.sent(c.f, 0, kRate, false, 0);
-  m.spoiled(5);
+  m.spoiled(5, 0);
   for (int64_t t = 10; t < 200; t += 10) {
     m.noise(t);
     EXPECT_EQ(m.due(t + LinkMachine::kQuietMs - 1), Do::Nothing);

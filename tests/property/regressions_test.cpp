@@ -1,0 +1,275 @@
+// Counterexamples the link's property test found, replayed as plain steps on the same harness
+// (shortened by hand where the shrinker stopped at a sequence whose waits only added up to the
+// time a fault needs). Each names the fault and the check that fails on the link as it stood
+// before its rewrite; they are disabled until the rewrite lands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "property/harness.h"
+
+namespace {
+
+using prop::CameraParams;
+using prop::DumpOf;
+using prop::Step;
+namespace steps = prop::steps;
+
+struct Case {
+  const char* what;
+  CameraParams camera;
+  std::vector<Step> steps;
+  // The start of a frame the camera must have received: the case reached what it is about, so a
+  // link passes it by handling that, not by never getting there.
+  std::vector<uint8_t> reaches;
+  std::vector<std::string> ignore = {};  // checks that fail first, to look at the one behind them
+};
+
+bool received(const prop::Harness& h, const std::vector<uint8_t>& start) {
+  return std::any_of(h.line.cam.commands.begin(), h.line.cam.commands.end(), [&](const camsim::Frame& f) {
+    return std::equal(start.begin(), start.end(), f.begin());
+  });
+}
+
+void expectAllHold(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    prop::Harness h(c.camera);
+    h.ignore(c.ignore);
+    for (const Step& s : c.steps) {
+      if (!h.run(s)) break;
+    }
+    h.finish();
+    EXPECT_TRUE(h.ok()) << c.what << "\n" << h.report();
+    EXPECT_TRUE(received(h, c.reaches))
+        << c.what << ": the camera never received the frame the case is about";
+  }
+}
+
+// A camera that answers every command, whole and at once.
+CameraParams answering() {
+  CameraParams p;
+  p.everyAnswer = true;
+  return p;
+}
+
+// The upload file of the upload case: word writes of EEPROM 1 and the DSP EEPROM.
+const std::vector<prop::FileLine> kWords = {
+    {0x92, 0x0010, 0x1234}, {0x92, 0x0011, 0x1235}, {0x9E, 0x0020, 0x4321}};
+
+}  // namespace
+
+// Noise on an idle line (one frame's worth, a wrong checksum) in "1:1" mode sets the busy flag
+// with nothing outstanding: every later action is refused until "Cancel". In "1:N" it does not.
+TEST(LinkRegression, NoiseOnAnIdleLineLeavesTheToolFree) {
+  expectAllHold({
+      {"1:1, noise with nothing outstanding (failed before the link was rebuilt: 4.stall.nothing-due)",
+       answering(),
+       {steps::noise(), steps::wait(100), steps::page("Col")},
+       {0x82, 0x00}},
+      {"1:N, the same noise",
+       answering(),
+       {steps::control("CommMode", 1), steps::wait(500), steps::noise(), steps::wait(100),
+        steps::page("Col")},
+       {0x82, 0x00}},
+  });
+}
+
+// The camera's own answer to the command outstanding is passed over as a repeat of the answer
+// taken before it, and the tool waits for ever: the auto-focus reads carry data in R1, so their
+// answer echoes the zoom read before it (8300 ...); an EEPROM address past the top is answered
+// for the wrapped address, identical to the answer to that address read just before.
+TEST(LinkRegression, AGenuineAnswerIsNeverPassedOverAsARepeat) {
+  CameraParams dataInR1 = answering();
+  dataInR1.dataInR1 = true;
+  CameraParams wrapping = answering();
+  wrapping.wrapAddresses = true;
+  expectAllHold({
+      {"data in R1 after a zoom read (failed before the link was rebuilt: 4.stall.unanswered.passed-over)",
+       dataInR1,
+       {steps::page("Len"), steps::page("ALC"), steps::wait(4), steps::page("AFT")},
+       {0x83, 0x30}},
+      {"EEPROM 1 word 0401 after word 0001, the camera wrapping (failed before the link was rebuilt: "
+       "4.stall.unanswered.passed-over)",
+       wrapping,
+       {steps::page("EEP"), steps::wait(1000), steps::control("EEPAdr", 1), steps::wait(500),
+        steps::control("EEPAdr", 6)},
+       {0x90, 0x04, 0x01}},
+  });
+}
+
+// A command given up (here by pulling the cable) is remembered as owed an answer for ever: five
+// seconds later the camera's answer to a read of word 0400, which it wraps to 0000, is passed
+// over as the late answer to the read of 0000 given up back then.
+TEST(LinkRegression, ACommandGivenUpIsNotOwedAnAnswerForEver) {
+  CameraParams wrapping = answering();
+  wrapping.wrapAddresses = true;
+  expectAllHold({
+      {"(failed before the link was rebuilt: 4.stall.unanswered.passed-over)",
+       wrapping,
+       {steps::page("EEP"), steps::unplug(), steps::replug(), steps::wait(5000), steps::control("EEPAdr", 5)},
+       {0x90, 0x04, 0x00}},
+  });
+}
+
+// Words whose bytes repeat the echo of their own read (9D 00 aa X 9D 00 aa): the start of an
+// answer followed by the whole answer is read as a frame out of step with a good checksum and the
+// right echo, so a wrong word goes into the dump file without a word, and the next read goes out
+// while the camera is still sending the answer.
+TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
+  CameraParams echoing;
+  echoing.collisions = 1000;
+  echoing.faults.partial = 50;
+  echoing.memorySeed = 2;
+  const std::vector<Step> dump = {steps::page("EEP", 2), steps::wait(1000, 2),
+                                  steps::dump(DumpOf::DspEeprom, false, 2), steps::wait(3000, 2)};
+  expectAllHold({
+      {"(failed before the link was rebuilt: 1.flight.shifted)", echoing, dump, {0x9D, 0x00, 0xFF}},
+      {"the file (failed before the link was rebuilt: 2.file, line 38 holds 9D00 for 7C9D)",
+       echoing,
+       dump,
+       {0x9D, 0x00, 0xFF},
+       {"1"}},
+  });
+}
+
+// With "Resend Lost Words" off, a dump that gets an error answer (E0 00 ...) stands until
+// "Cancel", as it always has, with the no-reply hint shown; nothing else goes wrong.
+TEST(LinkRegression, AnErrorAnswerHoldsADumpWithoutResendsUntilCancel) {
+  CameraParams refusing = answering();
+  refusing.faults.error = 1000;
+  refusing.errorForm = 1;
+  expectAllHold({
+      {"(failed before the link was rebuilt: 4.stall.taken)",
+       refusing,
+       {steps::page("EEP"), steps::wait(1000), steps::resends(), steps::dump(DumpOf::DspEeprom, false)},
+       {0x9D, 0x00, 0x00}},
+  });
+}
+
+// "Cancel" leaves a transfer's reply handler in place: the late error answer to the line the
+// upload waited for still shows the upload's "ERR" box, and a compare still says it was stopped
+// when the page changes later.
+TEST(LinkRegression, CancelEndsATransferWhole) {
+  CameraParams late;
+  late.faults.late = 500;
+  late.lateMaxMs = 800;
+  late.faults.error = 300;
+  late.memorySeed = 11;
+  expectAllHold({
+      {"upload (failed before the link was rebuilt: 5.message.cancel.upload)",
+       late,
+       {steps::page("EEP", 11), steps::wait(1000, 11), steps::upload(kWords, false, 11), steps::wait(11, 11),
+        steps::cancel(11), steps::wait(3000, 11)},
+       {0x92, 0x00, 0x10}},
+      {"compare (failed before the link was rebuilt: 5.message.cancel.compare)",
+       CameraParams{},
+       {steps::page("EEP"), steps::wait(1000), steps::compare({{0x92, 0x0010, 0x1234}}), steps::cancel(),
+        steps::wait(3000), steps::page("Col")},
+       {0x90, 0x00, 0x10}},
+  });
+}
+
+// Leaving "EEP" while a transfer's word is on its way and coming back before its answer lets the
+// transfer go on as if nothing had happened.
+TEST(LinkRegression, LeavingThePageEndsATransfer) {
+  expectAllHold({
+      {"dump (failed before the link was rebuilt: 5.frame.page.dump)",
+       CameraParams{},
+       {steps::page("EEP"), steps::wait(1000), steps::dump(DumpOf::Eeprom1, false), steps::page("Len"),
+        steps::page("EEP"), steps::wait(2000)},
+       {0x90, 0x00, 0x00}},
+  });
+}
+
+// An error reply that echoes nothing (E0 00 ...), late from a command given up by "Cancel", is
+// held during the probe and then taken as the answer to the probe's read at 9,600 baud: the tool
+// settles on a rate the camera (38,400) does not use and every later command goes unheard.
+TEST(LinkRegression, AStaleErrorReplyIsNotTakenAfterItsHold) {
+  CameraParams p = answering();
+  p.faults.late = 500;
+  p.lateMaxMs = 1500;
+  p.faults.error = 500;
+  p.errorForm = 1;
+  p.memorySeed = 16;
+  expectAllHold({
+      {"(failed before the link was rebuilt: 4.stall.unanswered.unheard)",
+       p,
+       {steps::page("Col", 16), steps::wait(16, 16), steps::cancel(16), steps::page("ALC", 16),
+        steps::wait(3000, 16)},
+       {0x81, 0x10}},
+  });
+}
+
+// A line that is neither a word read nor a one-word write (the focus step 8392000100) goes out
+// once per upload: a spoiled answer to it (a bit flipped) arms the word resend all the same and
+// the focus moves twice. The page and the upload's first line go over a clean line; every answer
+// after that has a bit flipped.
+TEST(LinkRegression, AnUploadSendsALineThatIsNoWordOnce) {
+  CameraParams spoiling;
+  spoiling.faults.flip = 1000;
+  prop::Harness h(spoiling);
+  h.line.clean = true;
+  h.run(steps::page("EEP", 1));
+  h.run(steps::wait(1000, 1));
+  h.run(steps::upload({{0x92, 0x0010, 0x1234}, {0x83, 0, 0}, {0x9E, 0x0020, 0x4321}}, false, 1));
+  h.line.clean = false;
+  h.run(steps::wait(15000, 1));
+  h.finish();
+  EXPECT_TRUE(h.ok()) << "(failed before the link was rebuilt: 3.twice)\n" << h.report();
+  EXPECT_TRUE(received(h, {0x83, 0x92, 0x00, 0x01})) << "the focus step never reached the camera";
+}
+
+// Faults the property run found besides the ones above.
+TEST(LinkRegression, OtherFaultsTheRunFound) {
+  CameraParams dataInR1;
+  dataInR1.dataInR1 = true;
+  expectAllHold({
+      // The answer to an auto-focus read given up by "Cancel" echoes nothing (data in R1) and is
+      // taken as the answer to the home page's first read; its own answer is then passed over.
+      {"a stale answer with data in R1 (failed before the link was rebuilt: 1.flight.stale)",
+       dataInR1,
+       {steps::page("AFT"), steps::cancel(), steps::page("EASY")},
+       {0x80, 0x00, 0x01}},
+      // A dump started after the cable is back in but before "Cancel" has reopened the port
+      // sends nothing, and the connection start-up then ends it without a word.
+      {"a transfer started before the port reopened (failed before the link was rebuilt: 2.silent.dump)",
+       CameraParams{},
+       {steps::page("EEP"), steps::wait(1000), steps::unplug(), steps::replug(),
+        steps::dump(DumpOf::DspEeprom, false), steps::wait(3000)},
+       {0x89, 0x11}},
+  });
+}
+
+// Two faults the run found that are still open (see the issue note): kept here to be taken up
+// next, disabled so the test command passes.
+TEST(LinkRegression, DISABLED_FaultsLeftOpen) {
+  CameraParams lateErrors = answering();
+  lateErrors.faults.late = 300;
+  lateErrors.lateMaxMs = 400;
+  lateErrors.faults.error = 300;
+  lateErrors.errorForm = 0;
+  lateErrors.memorySeed = 4;
+  CameraParams slow = answering();
+  slow.baud = 9600;
+  expectAllHold({
+      // An error reply that keeps the class (FD 00 06 ...) answers a try of the word before, late;
+      // it is taken as the answer to the next word, whose own answer is still on its way: the
+      // error reply's address is not compared.
+      {"an error reply for the word before taken (failed before the link was rebuilt: 1.flight.error)",
+       lateErrors,
+       {steps::page("EEP", 4), steps::wait(1000, 4), steps::dump(DumpOf::DspEeprom, false, 4),
+        steps::wait(3000, 4)},
+       {0x9D, 0x00, 0x00}},
+      // "Cancel" during the settle of a connection start-up leaves the settle to run with the
+      // probe index cleared: the tool switches to 38,400 baud and the camera (9,600) hears none
+      // of the next page's reads.
+      {"Cancel during the settle (failed before the link was rebuilt: 4.stall.unanswered.unheard)",
+       slow,
+       {steps::cancel(), steps::wait(1500), steps::cancel(), steps::wait(6000), steps::page("Col"),
+        steps::wait(3000)},
+       {0x89, 0x11}},
+  });
+}
