@@ -94,7 +94,7 @@ size_t AnswerBook::match(const uint8_t* r, int rate, size_t end) const {
     if (owed_[i].rate == rate && fitsStrictly(r, owed_[i].key)) return i;
   }
   for (size_t i = 0; i < end; ++i) {
-    if (owed_[i].rate == rate && fitsLoosely(r, owed_[i].key)) return i;
+    if (owed_[i].rate == rate && !owed_[i].strictOnly && fitsLoosely(r, owed_[i].key)) return i;
   }
   return owed_.size();
 }

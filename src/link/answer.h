@@ -52,9 +52,11 @@ class AnswerBook {
   // The command outstanding is given up ("Cancel", "Reset", the start-up, a resend): its answer
   // may still come.
   void released();
-  // The line rate changed: no answer to a command sent before can arrive whole any more.
-  void forget() {
-    owed_.clear();
+  // The line rate changed: an answer to a command sent before arrives whole only if it comes
+  // after the rate is back, and then only one that echoes its command is known to be its; an
+  // error reply that echoes nothing is not given to such a command.
+  void rateChanged() {
+    for (Owed& o : owed_) o.strictOnly = true;
     due_ = false;
   }
   bool due() const { return due_; }
@@ -75,6 +77,7 @@ class AnswerBook {
     AnswerKey key;
     int64_t at = 0;
     int rate = 0;
+    bool strictOnly = false;
   };
   void expire(int64_t now);
   // The oldest owed command the reply fits (owed_.size() when none), skipping the newest when

@@ -73,9 +73,10 @@ class LinkMachine {
   void resent(int64_t now);
   // The start-up: settling ends, and the parser starts anew.
   void restart();
-  // The line rate changed: the commands sent before are forgotten, none is outstanding.
+  // The line rate changed: none is outstanding, and the commands sent before are known only by
+  // an answer that echoes them.
   void rateChanged() {
-    book_.forget();
+    book_.rateChanged();
     resendable_ = false;
     resendAt_ = -1;
     if (state_ == State::Waiting) state_ = State::Idle;
