@@ -127,7 +127,10 @@ void Link::stray(uint8_t b) {
   std::string h = text::hex2(b);
   stray_ += h;
   strayBytes_.push_back(b);
-  if (ui_.status) ui_.status->setPanel(2, ui_.status->panel(2) + h);
+  // The panel shows the start of a stray run; a flood that never lets the line fall quiet must not
+  // make it (and the time to redraw it) grow without end.
+  constexpr size_t kPanelChars = 512;
+  if (ui_.status && ui_.status->panel(2).size() < kPanelChars) ui_.status->setPanel(2, ui_.status->panel(2) + h);
 }
 
 void Link::writeCommand() {
