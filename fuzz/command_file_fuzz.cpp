@@ -58,6 +58,8 @@ void checkFrame(const std::string& line, const Frame5& f) {
 void dumpRoundTrip(const uint8_t* data, size_t size) {
   if (size < 3) return;
   uint8_t lineClass = data[0];
+  // A dump's word lines carry a write class, never the reset's, which ends an upload.
+  if (lineClass == kResetClass) lineClass = 0x92;
   std::vector<int32_t> words;
   for (size_t i = 1; i + 1 < size && words.size() < 64; i += 2) {
     words.push_back(data[i] == 0xFF && data[i + 1] == 0xFF ? -1 : data[i] << 8 | data[i + 1]);
