@@ -135,9 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(transfer || !link.machine().resendWait());
   }
 
-  if (fixUp) {
+  if (fixUp && !timePasses) {
     // Whole valid frames back to back are each routed or passed over, in order, whatever the
-    // delivery: nothing spoils the line, so nothing is discarded.
+    // delivery: nothing spoils the line, so nothing is discarded. (With time passing between
+    // deliveries, a frame split by a silence is dropped before the next command, as it must be.)
     check(routed.size() == groups);
     for (size_t g = 0; g < groups; ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);
