@@ -106,6 +106,7 @@ void Connection::PONTimer1Timer() {
   int stopFlag = T_stop_bit->itemIndex() == 1 ? 1 : 0;
   Label183->setCaption(stopFlag ? "2bit" : "1bit");
   if (s_.probeIndex == 1) link_.rearmLineErrorReport();
+  for (auto& hook : probeHooks) hook();
   // A port that cannot be opened has been reported; this tick sends nothing.
   if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
   link_.resetParser();
@@ -146,8 +147,13 @@ void Connection::PONTimer2Timer() {
   switch (s_.probeIndex) {
     case 1: item = 0; break;
     case 2: item = 1; break;
-    case 0:
     case 3: item = 2; break;
+    case 0:
+      // Contact before the search's first tick ("Cancel" restarts it; a reply already on its
+      // way, or a page read sent meanwhile, answers first): the camera runs at the rate the port
+      // has now, so that one is kept, not the fastest.
+      item = link_.lineRate() == 9600 ? 0 : link_.lineRate() == 19200 ? 1 : 2;
+      break;
     default:
       PONTimer1->stop();
       status_.setPanel(0, kNotConnect);

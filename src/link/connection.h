@@ -35,6 +35,9 @@ class Connection {
   std::vector<std::function<void()>> startupResets;
   // Run by "Cancel" before the start-up begins again.
   std::vector<std::function<void()>> cancelHooks;
+  // Run by each tick of the line rate search before its frame goes out: the command outstanding
+  // is dropped and the rate may change.
+  std::vector<std::function<void()>> probeHooks;
   // Run by "Reset" once the camera reset has gone out.
   std::vector<std::function<void()>> resetHooks;
 

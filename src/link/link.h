@@ -121,6 +121,8 @@ class Link {
   // them all, so a network port that fails to connect on every probe tick tells the user once.
   void rearmLineErrorReport() { lineErrorReported_ = false; }
   void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
+  // The line rate the port was last set to (0: never).
+  int lineRate() const { return rate_; }
   SerialPort& port() { return port_; }
 
   // A valid reply has been shown and the cursor restored; the connection start-up decides

@@ -27,6 +27,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable,
   rate_ = rate;
   resendable_ = resendable && resendableClass(f[0]);
   tries_ = 1;
+  failedAnswers_ = 0;
   sentAt_ = now;
   minAnswerMs_ = minAnswerMs;
   reason_ = nullptr;
@@ -109,21 +110,21 @@ LinkMachine::Do LinkMachine::due(int64_t now) {
       return resendable_ ? Do::Resend : Do::Nothing;
     }
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
-    if (book_.due() && resendable_) return tryFailed(kBadChecksum);
+    if (book_.due() && resendable_) return tryFailed(kBadChecksum, true);
     return Do::Nothing;
   }
   if (state_ == State::Waiting && book_.due() && resendable_ && resendAt_ >= 0 && now >= resendAt_) {
     // RFC 6298 (5.5): the resend time backs off, and stays backed off for the next word until
     // a word answered at its first try gives a sample.
     rtoMs_ = std::min(kCeilingMs, rtoMs_ * 2);
-    return tryFailed(kNoAnswer);
+    return tryFailed(kNoAnswer, false);
   }
   return Do::Nothing;
 }
 
 LinkMachine::Do LinkMachine::failed(const char* why, int64_t now) {
   if (!resendable_) return Do::Nothing;
-  const Do d = tryFailed(why);
+  const Do d = tryFailed(why, true);
   if (d != Do::Resend) return d;
   resendAfterSettle_ = true;
   state_ = State::Settling;
@@ -131,13 +132,15 @@ LinkMachine::Do LinkMachine::failed(const char* why, int64_t now) {
   return Do::Nothing;
 }
 
-LinkMachine::Do LinkMachine::tryFailed(const char* why) {
+LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
   reason_ = why;
   resendAt_ = -1;
   // The try is given up: its answer may still come, and is owed.
   book_.released();
   if (state_ == State::Waiting) state_ = State::Idle;
-  if (tries_ >= kMaxTries) {
+  if (answerFailed) ++failedAnswers_;
+  const bool lost = answerFailed ? failedAnswers_ >= kMaxTries : tries_ >= kMaxTries;
+  if (lost || tries_ >= kMaxSends) {
     resendable_ = false;
     return Do::GiveUp;
   }

@@ -25,7 +25,13 @@ class LinkMachine {
   // What the link is to do now.
   enum class Do : uint8_t { Nothing, Resend, GiveUp };
 
+  // A word is given up after kMaxTries answers to it failed (a bad checksum, an error answer,
+  // another word's answer), or when its kMaxTries-th try or a later one got nothing in its time.
+  // A try that merely timed out before that is not lost: a slow camera answers the tries queued
+  // behind a late answer back to back, and the first answer alone may be spoiled. kMaxSends
+  // bounds the sends of one word whatever comes.
   static constexpr int kMaxTries = 5;
+  static constexpr int kMaxSends = 10;
   static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
   // The last try waits at least this long: a camera busy for a while (writing its memory)
   // answers late rather than never, and every try before has gone out by then.
@@ -105,7 +111,8 @@ class LinkMachine {
   static constexpr const char* kOtherAnswer = "an answer for another word";
 
  private:
-  Do tryFailed(const char* why);
+  // answerFailed: an answer came and was refused (not a try's time passing).
+  Do tryFailed(const char* why, bool answerFailed);
   int tryTimeMs() const;
   void sample(int64_t ms);
 
@@ -115,6 +122,7 @@ class LinkMachine {
   int rate_ = 0;
   bool resendable_ = false;
   int tries_ = 0;
+  int failedAnswers_ = 0;  // answers to this word refused so far
   int64_t sentAt_ = 0;
   double minAnswerMs_ = 0;
   int64_t resendAt_ = -1;  // Waiting: when the try is given up

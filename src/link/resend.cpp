@@ -7,12 +7,15 @@
 namespace velnor {
 namespace {
 
-constexpr const char* kTryTexts[Resender::kMaxTries + 1] = {"", "", "resent, try 2", "resent, try 3", "resent, try 4",
-                                                            "resent, try 5"};
+constexpr const char* kTryTexts[LinkMachine::kMaxSends + 1] = {
+    "", "", "resent, try 2", "resent, try 3", "resent, try 4", "resent, try 5", "resent, try 6", "resent, try 7",
+    "resent, try 8", "resent, try 9", "resent, try 10"};
 
 const char* stopText(Resender::Stop why) {
   switch (why) {
     case Resender::Stop::PageLeft: return "the page was changed";
+    case Resender::Stop::Probe: return "the tool was still finding the camera's line settings";
+    case Resender::Stop::Replaced: return "another transfer was started";
     case Resender::Stop::LineFailed: return "the line failed";
     case Resender::Stop::ResendsOff: return "\"Resend Lost Words\" was turned off";
     default: return nullptr;  // the user stopped it: nothing to explain
@@ -50,6 +53,7 @@ void Resender::setEnabled(bool on) {
 }
 
 void Resender::begin(Transfer t) {
+  stop(Stop::Replaced);
   transfer_ = std::move(t);
   active_ = true;
   page_ = pages_.activeIndex();
@@ -92,7 +96,7 @@ bool Resender::take() {
 void Resender::onResent(int tries) {
   if (tries == 2) ++resentWords_;
   status_.setNote(resentText(resentWords_));
-  link_.noteSent(kTryTexts[tries <= kMaxTries ? tries : kMaxTries]);
+  link_.noteSent(kTryTexts[tries <= LinkMachine::kMaxSends ? tries : LinkMachine::kMaxSends]);
 }
 
 void Resender::giveUp(const uint8_t* frame, const char* why) {
@@ -100,7 +104,7 @@ void Resender::giveUp(const uint8_t* frame, const char* why) {
   Transfer t = std::move(transfer_);
   end();
   std::string message = t.what + " stopped at " + (t.where ? t.where(frame) : std::string("a word")) + ": " + why +
-                        " after " + std::to_string(kMaxTries) + " tries.";
+                        " after " + std::to_string(link_.machine().tries()) + " tries.";
   if (t.giveUp) t.giveUp(message);
 }
 

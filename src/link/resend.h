@@ -38,7 +38,7 @@ class Resender {
   bool enabled() const { return enabled_; }
 
   // What stopped a transfer before its end.
-  enum class Stop { Cancel, Reset, StartUp, PageLeft, LineFailed, ResendsOff };
+  enum class Stop { Cancel, Reset, StartUp, Probe, Replaced, PageLeft, LineFailed, ResendsOff };
   struct Transfer {
     std::string what;  // "The EEPROM 1 dump", "The upload", ...
     // Where the frame sits, for the message: "word 01A3", "line 12".
@@ -52,8 +52,9 @@ class Resender {
     // what it reads reads that word again before it ends, and keeps it when two reads agree.
     std::function<void(const uint8_t* frame)> doubt;
   };
-  // A transfer starts on the active page (it replaces one that runs): the answer times are
-  // measured afresh.
+  // A transfer starts on the active page: the answer times are measured afresh. One that still
+  // runs is stopped first (Stop::Replaced); the starter stops it itself before it sets up its own
+  // state, so that the stopped transfer's owner cannot undo it.
   void begin(Transfer t);
   // The transfer ended (complete, or ended by its owner).
   void end();

@@ -69,6 +69,7 @@ void Compare::CompareClick() {
     endWith("Another command is waiting for the camera's answer; the compare did not start.");
     return;
   }
+  resender_.stop(Resender::Stop::Replaced);
   Comparefname->setCaption(*path);
   auto plan = load(*path, false);
   if (plan) start(*path, std::move(*plan));
@@ -89,6 +90,7 @@ void Compare::offerVerify(const std::string& path) {
     endWith("Another command is waiting for the camera's answer; the compare did not start.");
     return;
   }
+  resender_.stop(Resender::Stop::Replaced);
   session_.eepSubMode = kSubMode;
   Comparefname->setCaption(path);
   CompareBar->setPosition(0);
@@ -99,9 +101,10 @@ void Compare::offerVerify(const std::string& path) {
   // The wait is part of the compare: whatever stops a transfer stops it too.
   Resender::Transfer t;
   t.what = "The compare";
-  t.stopped = [this](Resender::Stop, const std::string&) {
+  t.stopped = [this](Resender::Stop, const std::string& message) {
     stopWaiting();
     running_ = false;
+    if (!message.empty()) dialogs_.message(kCaption, message + " No list is shown.", tk::Buttons::Ok, tk::Icon::Warning);
   };
   resender_.begin(std::move(t));
   sendWaitRead();
@@ -217,7 +220,9 @@ void Compare::Trans_end_Compare() {
   if (waiting_) {
     // The camera answers again (an error answer says as much): the words can be read.
     if (!Link::isErrorReplyByte(link_.R(0)) && link_.R(0) != kLineSettings) return;
+    // The wait ends here and the compare itself begins as a transfer of its own.
     stopWaiting();
+    resender_.end();
     link_.clearBusy();
     start(waitPath_, std::move(plan_));
     return;

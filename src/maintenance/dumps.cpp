@@ -63,6 +63,7 @@ void Dumps::startDump(Which w) {
   auto path = dialogs_.saveFile(spec);
   if (!path) return;
   if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;
+  resender_.stop(Resender::Stop::Replaced);
 
   panels[w]->setCaption(*path);
   words.fill(-1);

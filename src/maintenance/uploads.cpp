@@ -113,6 +113,7 @@ void Uploads::startUpload(Which w) {
                      tk::Buttons::Ok, tk::Icon::Warning);
     return;
   }
+  resender_.stop(Resender::Stop::Replaced);
   panels[w]->setCaption(*path);
   closeFile();
   if (!openChecked(*path)) return;

@@ -49,6 +49,8 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   connection->startupResets.push_back([this] { resender->stop(Resender::Stop::StartUp); });
   connection->cancelHooks.push_back([this] { resender->stop(Resender::Stop::Cancel); });
   connection->resetHooks.push_back([this] { resender->stop(Resender::Stop::Reset); });
+  // A transfer started while the rate search still runs: its next tick drops the word outstanding.
+  connection->probeHooks.push_back([this] { resender->stop(Resender::Stop::Probe); });
 
   ModuleContext ctx{*link, session, *router, *connection, form, pages, dialogs, screen, scheduler, modules, *resender};
   installModules(ctx);

@@ -1,12 +1,15 @@
 #include "shell/no_reply_hint.h"
 
+#include <algorithm>
+
 #include "toolkit/control.h"
 
 namespace velnor {
 
 std::string slowAnswerHint(int tries) {
+  // Tries beyond the usual count are those whose answers a settle may have discarded.
   return "Waiting for a slow answer from the camera: try " + std::to_string(tries) + " of " +
-         std::to_string(Resender::kMaxTries) + ", no need to press Cancel";
+         std::to_string(std::max(tries, Resender::kMaxTries)) + ", no need to press Cancel";
 }
 
 NoReplyHint::NoReplyHint(ModuleContext& ctx)

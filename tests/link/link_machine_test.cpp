@@ -80,6 +80,58 @@ TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
   EXPECT_STREQ(m.reason(), LinkMachine::kNoAnswer);
 }
 
+// A slow camera answers the tries queued behind a late answer back to back, and the first answer
+// alone may be spoiled or an error: tries that only timed out are not lost, so the word is given
+// up after five refused answers, or when its fifth try or a later one gets nothing in its time.
+TEST(LinkMachine, TriesThatOnlyTimedOutDoNotUseUpTheWord) {
+  struct Case {
+    const char* what;
+    int timeouts;  // tries that time out first
+    bool spoiled;  // then every answer is spoiled (else refused as an error answer)
+    int sends;     // sends of the word in all
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"five error answers", 0, false, 5, LinkMachine::kErrorAnswer},
+      {"five spoiled answers", 0, true, 5, LinkMachine::kBadChecksum},
+      {"four timeouts, then error answers", 4, false, 9, LinkMachine::kErrorAnswer},
+      {"four timeouts, then spoiled answers", 4, true, 9, LinkMachine::kBadChecksum},
+      {"five timeouts", 5, false, 5, LinkMachine::kNoAnswer},
+  };
+  for (const Case& c : cases) {
+    LinkMachine m;
+    const Cmd w = cmd(0x90, 0x02, 0xC3);
+    int64_t now = 0;
+    m.sent(w.f, now, kRate, true, 0);
+    Do d = Do::Nothing;
+    for (int sends = 1;; ++sends) {
+      ASSERT_LE(sends, LinkMachine::kMaxSends) << c.what;
+      if (sends <= c.timeouts) {
+        now = m.deadline();
+        d = m.due(now);
+      } else if (c.spoiled) {
+        now += 10;
+        m.spoiled(now, now - 2);
+        now += LinkMachine::kQuietMs;
+        d = m.due(now);
+      } else {
+        now += 10;
+        EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate, false), nullptr) << c.what;
+        d = m.failed(LinkMachine::kErrorAnswer, now);  // the last refusal gives up at once
+        now += LinkMachine::kQuietMs;
+        if (d == Do::Nothing) d = m.due(now);
+      }
+      if (d != Do::Resend) {
+        EXPECT_EQ(d, Do::GiveUp) << c.what;
+        EXPECT_EQ(sends, c.sends) << c.what;
+        EXPECT_STREQ(m.reason(), c.reason) << c.what;
+        break;
+      }
+      m.resent(now);
+    }
+  }
+}
+
 // After words that answered fast the resend time is low; once tries time out it backs off, and
 // the next word starts from the backed-off time until a word answered at its first try gives a
 // sample again (the tries of a resent word give none).

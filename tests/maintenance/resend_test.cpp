@@ -235,11 +235,13 @@ TEST(Resend, AnErrorAnswerHoldingTheLinesBytesIsTakenAsAnErrorAnswer) {
   testfs::writeAll(path, "9634963400\r\n8F00000000\r\n");
   r.rig.dialogs.files.push_back(path);
   r.rig.cam.silent = true;
+  const size_t before = r.rig.cam.commands.size();
   r.rig.get<tk::Button>("PtoC0").userClick();
   const std::vector<uint8_t> refusal = {0xE0, 0x34, 0x96, 0x34, 0x00, 0x00, 0x22};
   for (int i = 0; i < velnor::Resender::kMaxTries; ++i) {
-    r.runUntilSent(1);
-    r.rig.clock.advance(2);
+    // Each try is refused as soon as it is out: no try times out.
+    r.runUntilSent(before + static_cast<size_t>(i) + 1 - r.rig.cam.commands.size());
+    r.rig.clock.advance(12);  // the time the line takes to answer
     r.rig.port.inject(refusal);
   }
   r.rig.settle(10000);

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "link/answer.h"
 #include "link/frame.h"
 #include "link/link_machine.h"
 #include "maintenance/file_messages.h"
@@ -595,6 +596,9 @@ void Harness::onTaken() {
   // any sign of noise, no tool can tell it from the answer.
   takenByChance_ = line.noiseWithin(takenEnd_, 7) && !noiseSinceSent_;
   takenFor_ = -1;
+  // An error answer taken ends the chain, whichever command the camera made it for: of two
+  // identical commands, the answer to the earlier one given up is taken for the later one.
+  if (velnor::isErrorReply(taken_[0])) chainClean_ = false;
   if (link.replyAnswered && !sent_.empty()) {
     sent_.back().answered = true;
     takenFor_ = static_cast<int>(sent_.size()) - 1;
@@ -1040,9 +1044,18 @@ void Harness::checkOneOutstanding(const Sent& next) {
   if (copy && copy->answer >= 0) {
     // The answer to an earlier command sent the same way (given up before): the two answers are
     // the same bytes, and no tool can tell them apart; the later one is passed over when it comes.
-    const Answered* earlier = line.answerTo(copy->answer);
+    const Answered* earlier = &line.answers()[static_cast<size_t>(copy->answer)];
     if (earlier && earlier->frame == prev.frame) {
       note("   the answer to an earlier identical command was taken for this one: not counted");
+      return;
+    }
+    // Answers known by their class alone (the auto-focus samples, whose R1 may carry data; RAM
+    // reads): a copy of the one before that comes once the line could carry this command's own
+    // answer is the same bytes that answer may be.
+    const velnor::AnswerKey key = velnor::answerKey(prev.frame.data());
+    if (earlier && key.parts == 1 && velnor::answerKey(earlier->frame.data()).parts == 1 &&
+        earlier->frame[0] == prev.frame[0]) {
+      note("   a copy of an answer known by its class alone, as late as this command's own: not counted");
       return;
     }
   }
@@ -1199,6 +1212,10 @@ void Harness::checkNeverStaysWaiting() {
   if (active_ && active_->kind == Transfer::Dump && !mw->resender->enabled() && (taken_[0] & 0x60) != 0) return;
   const int64_t now = clock.nowMs();
   if (mw->link->busy == 0 || messageSinceProgress_ || now - lastProgress_ < 12000) return;
+  // The rate search ticks once a second: an answer later than that reaches the tool at the next
+  // rate, or not at all, and the search ends saying so. The person presses "Cancel" to search
+  // again, as the tool has always asked.
+  if (mw->StatusBar1->panel(0) == "Not Connect") return;
   std::string last = sent_.empty() ? "nothing" : describe(sent_.back().frame);
   std::string fate;
   if (!sent_.empty()) {

@@ -1,7 +1,6 @@
 // Counterexamples the link's property test found, replayed as plain steps on the same harness
 // (shortened by hand where the shrinker stopped at a sequence whose waits only added up to the
-// time a fault needs). Each names the fault and the check that fails on the link as it stood
-// before its rewrite; they are disabled until the rewrite lands.
+// time a fault needs). Each names the fault and the check that failed before it was fixed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,7 +194,7 @@ TEST(LinkRegression, AStaleErrorReplyIsNotTakenAfterItsHold) {
   p.errorForm = 1;
   p.memorySeed = 16;
   expectAllHold({
-      {"(failed before the link was rebuilt: 4.stall.unanswered.unheard)",
+      {"(4.stall.unanswered.unheard)",
        p,
        {steps::page("Col", 16), steps::wait(16, 16), steps::cancel(16), steps::page("ALC", 16),
         steps::wait(3000, 16)},
@@ -226,6 +225,14 @@ TEST(LinkRegression, AnUploadSendsALineThatIsNoWordOnce) {
 TEST(LinkRegression, OtherFaultsTheRunFound) {
   CameraParams dataInR1;
   dataInR1.dataInR1 = true;
+  CameraParams lateErrors = answering();
+  lateErrors.faults.late = 300;
+  lateErrors.lateMaxMs = 400;
+  lateErrors.faults.error = 300;
+  lateErrors.errorForm = 0;
+  lateErrors.memorySeed = 4;
+  CameraParams slow = answering();
+  slow.baud = 9600;
   expectAllHold({
       // The answer to an auto-focus read given up by "Cancel" echoes nothing (data in R1) and is
       // taken as the answer to the home page's first read; its own answer is then passed over.
@@ -240,25 +247,17 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
        {steps::page("EEP"), steps::wait(1000), steps::unplug(), steps::replug(),
         steps::dump(DumpOf::DspEeprom, false), steps::wait(3000)},
        {0x89, 0x11}},
-  });
-}
-
-// Two faults the run found that are still open (see the issue note): kept here to be taken up
-// next, disabled so the test command passes.
-TEST(LinkRegression, DISABLED_FaultsLeftOpen) {
-  CameraParams lateErrors = answering();
-  lateErrors.faults.late = 300;
-  lateErrors.lateMaxMs = 400;
-  lateErrors.faults.error = 300;
-  lateErrors.errorForm = 0;
-  lateErrors.memorySeed = 4;
-  CameraParams slow = answering();
-  slow.baud = 9600;
-  expectAllHold({
+      // A compare started right after "Cancel", while the line rate search still runs: the next
+      // tick drops its word, and the upload started next replaced it without a word to it.
+      {"a compare started during the rate search (2.silent.compare)",
+       answering(),
+       {steps::cancel(), steps::wait(1000), steps::page("EEP"), steps::cancel(),
+        steps::compare({{0x92, 0x0000, 0xDC92}}), steps::wait(2008), steps::upload({{0x9C, 0x0000, 0xC89C}}, false)},
+       {0x9C, 0x00, 0x00}},
       // An error reply that keeps the class (FD 00 06 ...) answers a try of the word before, late;
       // it is taken as the answer to the next word, whose own answer is still on its way: the
       // error reply's address is not compared.
-      {"an error reply for the word before taken (failed before the link was rebuilt: 1.flight.error)",
+      {"an error reply for the word before taken (1.flight.error)",
        lateErrors,
        {steps::page("EEP", 4), steps::wait(1000, 4), steps::dump(DumpOf::DspEeprom, false, 4),
         steps::wait(3000, 4)},
@@ -266,7 +265,7 @@ TEST(LinkRegression, DISABLED_FaultsLeftOpen) {
       // "Cancel" during the settle of a connection start-up leaves the settle to run with the
       // probe index cleared: the tool switches to 38,400 baud and the camera (9,600) hears none
       // of the next page's reads.
-      {"Cancel during the settle (failed before the link was rebuilt: 4.stall.unanswered.unheard)",
+      {"Cancel during the settle (4.stall.unanswered.unheard)",
        slow,
        {steps::cancel(), steps::wait(1500), steps::cancel(), steps::wait(6000), steps::page("Col"),
         steps::wait(3000)},
