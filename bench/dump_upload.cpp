@@ -320,6 +320,16 @@ int main(int argc, char** argv) {
         } else if (std::getenv("VELNOR_BENCH_VERBOSE")) {
           std::fprintf(stderr, "upload %d failed; boxes %zu\n", t + 1, tool.dialogs.shown.size());
           printMonitorTail();
+          server.withCamera([&](camsim::Camera& c) {
+            std::fprintf(stderr, "the camera's last commands:");
+            for (size_t i = c.commands.size() > 6 ? c.commands.size() - 6 : 0; i < c.commands.size(); ++i) {
+              std::fprintf(stderr, " %02X%02X%02X", c.commands[i][0], c.commands[i][1], c.commands[i][2]);
+            }
+            const camsim::FaultCounts n = c.faultCounts();
+            std::fprintf(stderr, "\nreplies %llu, dropped %llu, late %llu, bursts %llu\n",
+                         static_cast<unsigned long long>(n.replies), static_cast<unsigned long long>(n.dropReply),
+                         static_cast<unsigned long long>(n.late), static_cast<unsigned long long>(n.garbageBurst));
+          });
         }
         std::fprintf(stderr, "try %d: dumps exact %d, uploads exact %d, resent %d\n", t + 1, dumpsExact, uploadsExact,
                      tool.mw.resender->resentWords());

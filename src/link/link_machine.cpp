@@ -28,6 +28,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable,
   resendable_ = resendable && resendableClass(f[0]);
   tries_ = 1;
   failedAnswers_ = 0;
+  silentTries_ = 0;
   sentAt_ = now;
   minAnswerMs_ = minAnswerMs;
   reason_ = nullptr;
@@ -138,8 +139,13 @@ LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
   // The try is given up: its answer may still come, and is owed.
   book_.released();
   if (state_ == State::Waiting) state_ = State::Idle;
-  if (answerFailed) ++failedAnswers_;
-  const bool lost = answerFailed ? failedAnswers_ >= kMaxTries : tries_ >= kMaxTries;
+  if (answerFailed) {
+    ++failedAnswers_;
+    silentTries_ = 0;
+  } else {
+    ++silentTries_;
+  }
+  const bool lost = answerFailed ? failedAnswers_ >= kMaxTries : silentTries_ >= kMaxTries;
   if (lost || tries_ >= kMaxSends) {
     resendable_ = false;
     return Do::GiveUp;
@@ -159,7 +165,10 @@ int64_t LinkMachine::deadline() const {
   return -1;
 }
 
-int LinkMachine::tryTimeMs() const { return tries_ >= kMaxTries ? std::max(rtoMs_, kLastTryMs) : rtoMs_; }
+int LinkMachine::tryTimeMs() const {
+  const bool last = silentTries_ + 1 >= kMaxTries || tries_ >= kMaxSends;
+  return last ? std::max(rtoMs_, kLastTryMs) : rtoMs_;
+}
 
 void LinkMachine::sample(int64_t ms) {
   const double r = static_cast<double>(std::max<int64_t>(ms, 0));

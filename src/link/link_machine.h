@@ -26,10 +26,11 @@ class LinkMachine {
   enum class Do : uint8_t { Nothing, Resend, GiveUp };
 
   // A word is given up after kMaxTries answers to it failed (a bad checksum, an error answer,
-  // another word's answer), or when its kMaxTries-th try or a later one got nothing in its time.
-  // A try that merely timed out before that is not lost: a slow camera answers the tries queued
-  // behind a late answer back to back, and the first answer alone may be spoiled. kMaxSends
-  // bounds the sends of one word whatever comes.
+  // another word's answer), or after kMaxTries tries in a row got nothing in their time, the
+  // last of them waiting kLastTryMs. A spoiled or refused answer breaks such a run: the tries
+  // before it were not lost but queued behind a slow answer, and the camera answers them back to
+  // back; when the first of those comes spoiled, the settle discards the others with it.
+  // kMaxSends bounds the sends of one word whatever comes, the last one waiting kLastTryMs too.
   static constexpr int kMaxTries = 5;
   static constexpr int kMaxSends = 10;
   static constexpr int kFloorMs = 20, kCeilingMs = 2000, kFirstMs = 500, kGranularityMs = 5;
@@ -123,6 +124,7 @@ class LinkMachine {
   bool resendable_ = false;
   int tries_ = 0;
   int failedAnswers_ = 0;  // answers to this word refused so far
+  int silentTries_ = 0;    // tries timed out since the camera last showed it answers
   int64_t sentAt_ = 0;
   double minAnswerMs_ = 0;
   int64_t resendAt_ = -1;  // Waiting: when the try is given up

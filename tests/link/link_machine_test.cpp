@@ -2,6 +2,8 @@
 // on which path, how long each try waits, and how the resend time backs off.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "link/link_machine.h"
 
 namespace {
@@ -81,53 +83,55 @@ TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
 }
 
 // A slow camera answers the tries queued behind a late answer back to back, and the first answer
-// alone may be spoiled or an error: tries that only timed out are not lost, so the word is given
-// up after five refused answers, or when its fifth try or a later one gets nothing in its time.
-TEST(LinkMachine, TriesThatOnlyTimedOutDoNotUseUpTheWord) {
+// alone may be spoiled or an error, after which the settle discards the others: tries that only
+// timed out before a sign of the camera are not lost. A word is given up after five refused
+// answers, after five tries in a row with nothing, or at the tenth send; the try that may be
+// the last waits for a slow camera.
+TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
   struct Case {
-    const char* what;
-    int timeouts;  // tries that time out first
-    bool spoiled;  // then every answer is spoiled (else refused as an error answer)
-    int sends;     // sends of the word in all
+    const char* tries;  // what became of each try: T timed out, S spoiled answer, E error answer
     const char* reason;
   };
   const Case cases[] = {
-      {"five error answers", 0, false, 5, LinkMachine::kErrorAnswer},
-      {"five spoiled answers", 0, true, 5, LinkMachine::kBadChecksum},
-      {"four timeouts, then error answers", 4, false, 9, LinkMachine::kErrorAnswer},
-      {"four timeouts, then spoiled answers", 4, true, 9, LinkMachine::kBadChecksum},
-      {"five timeouts", 5, false, 5, LinkMachine::kNoAnswer},
+      {"EEEEE", LinkMachine::kErrorAnswer},      {"SSSSS", LinkMachine::kBadChecksum},
+      {"TTTTT", LinkMachine::kNoAnswer},         {"TTTTEEEEE", LinkMachine::kErrorAnswer},
+      {"TTTTSSSSS", LinkMachine::kBadChecksum},  {"TTTSTTTTT", LinkMachine::kNoAnswer},
+      {"TTSTTSTTST", LinkMachine::kNoAnswer},
   };
   for (const Case& c : cases) {
+    const std::string tries = c.tries;
     LinkMachine m;
     const Cmd w = cmd(0x90, 0x02, 0xC3);
     int64_t now = 0;
     m.sent(w.f, now, kRate, true, 0);
-    Do d = Do::Nothing;
-    for (int sends = 1;; ++sends) {
-      ASSERT_LE(sends, LinkMachine::kMaxSends) << c.what;
-      if (sends <= c.timeouts) {
+    for (size_t k = 0; k < tries.size(); ++k) {
+      // Four tries in a row timed out before this one.
+      const bool mayBeLast = k >= 4 && tries.find_first_not_of('T', k - 4) >= k;
+      if (mayBeLast || k + 1 == static_cast<size_t>(LinkMachine::kMaxSends)) {
+        EXPECT_GE(m.deadline() - now, LinkMachine::kLastTryMs) << c.tries << ", try " << k + 1;
+      }
+      Do d = Do::Nothing;
+      if (tries[k] == 'T') {
         now = m.deadline();
-        d = m.due(now);
-      } else if (c.spoiled) {
-        now += 10;
-        m.spoiled(now, now - 2);
-        now += LinkMachine::kQuietMs;
         d = m.due(now);
       } else {
         now += 10;
-        EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate, false), nullptr) << c.what;
-        d = m.failed(LinkMachine::kErrorAnswer, now);  // the last refusal gives up at once
+        if (tries[k] == 'S') {
+          m.spoiled(now, now - 2);
+        } else {
+          EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate, false), nullptr) << c.tries;
+          d = m.failed(LinkMachine::kErrorAnswer, now);  // the last refusal gives up at once
+        }
         now += LinkMachine::kQuietMs;
         if (d == Do::Nothing) d = m.due(now);
       }
-      if (d != Do::Resend) {
-        EXPECT_EQ(d, Do::GiveUp) << c.what;
-        EXPECT_EQ(sends, c.sends) << c.what;
-        EXPECT_STREQ(m.reason(), c.reason) << c.what;
-        break;
+      if (k + 1 < tries.size()) {
+        ASSERT_EQ(d, Do::Resend) << c.tries << ", try " << k + 1;
+        m.resent(now);
+      } else {
+        EXPECT_EQ(d, Do::GiveUp) << c.tries;
+        EXPECT_STREQ(m.reason(), c.reason) << c.tries;
       }
-      m.resent(now);
     }
   }
 }
