@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "qt/text.h"
+#include "qt/wheel_guard.h"
 
 namespace velnor::qt {
 namespace {
@@ -247,6 +248,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
     }
     case tk::Kind::TrackBar: {
       auto* w = new QSlider(Qt::Horizontal, parent);
+      WheelGuard::install(w);
       w->setMinimumWidth(c.layout.width > 0 ? c.layout.width : 120);
       auto* value = new QLabel(parent);
       value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-00000")));
@@ -272,6 +274,7 @@ std::unique_ptr<Binding> makeLeafBinding(tk::Control& c, QWidget* parent) {
     }
     case tk::Kind::ComboBox: {
       auto* w = new QComboBox(parent);
+      WheelGuard::install(w);
       applyFont(c, w);
       applyWidth(c, w);
       return std::make_unique<ComboBoxBinding>(static_cast<tk::ComboBox&>(c), w, cellFor(c, parent, {w}));

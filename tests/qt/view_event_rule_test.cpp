@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "qt/container_bindings.h"
 #include "qt/form_view.h"
@@ -197,6 +198,39 @@ TEST_F(ViewEventRule, VisibilityEnabledStateAndTheWindowFollowTheModel) {
   EXPECT_FALSE(window->isVisible());
   f.form.show();
   EXPECT_TRUE(window->isVisible());
+}
+
+// The wheel over a track bar or combo box the person has not clicked scrolls the page and
+// changes nothing; once the control has the focus, the wheel moves it (one event).
+TEST_F(ViewEventRule, TheWheelChangesOnlyAControlThatHasTheFocus) {
+  QWidget* window = widget<QWidget>(f.bar)->window();
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  // Up moves a track bar up from its least value, down a combo box on from its first item.
+  auto wheel = [](QWidget* w) {
+    const int delta = qobject_cast<QSlider*>(w) ? 120 : -120;
+    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+  };
+  struct Case {
+    const char* event;
+    QWidget* w;
+  };
+  for (const Case& c : {Case{"Bar", widget<QSlider>(f.bar)}, Case{"Combo", widget<QComboBox>(f.combo)}}) {
+    c.w->clearFocus();
+    f.events.clear();
+    wheel(c.w);
+    EXPECT_TRUE(f.events.empty()) << c.event << ": the wheel alone changed it";
+    c.w->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    if (!c.w->hasFocus()) GTEST_SKIP() << "this platform gives no focus";
+    f.events.clear();
+    wheel(c.w);
+    EXPECT_EQ(f.events, (std::map<std::string, int>{{c.event, 1}})) << c.event;
+  }
 }
 
 }  // namespace
