@@ -73,7 +73,13 @@ class Link {
   // Bytes already received behind the reply now being handled: a transfer's last word, whose
   // answer could be put in doubt only by them, is read again when there are any.
   size_t bytesBehind() const { return behind_; }
-  bool Trans_chk() const { return busy != 1; }
+  bool Trans_chk() const {
+    if (busy != 1) return true;
+    ++refusals;
+    return false;
+  }
+  // How many times a command could not go out because the link was busy.
+  mutable uint64_t refusals = 0;
   void clearBusy();  // busy flag 0 and the default cursor
   // Busy flag 0 without touching the cursor: the connection start-up.
   void setIdle();

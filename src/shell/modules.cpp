@@ -15,6 +15,7 @@
 #include "picture/mark.h"
 #include "picture/system_options.h"
 #include "maintenance/camera_status.h"
+#include "shell/busy_change.h"
 #include "shell/home_page.h"
 #include "shell/no_reply_hint.h"
 #include "shell/push_switch.h"
@@ -45,6 +46,7 @@ void installModules(ModuleContext& ctx) {
   // -- shell --
   ctx.modules.make<HomePage>(ctx);
   ctx.modules.make<NoReplyHint>(ctx);
+  ctx.modules.make<BusyChange>(ctx);
   // -- picture --
   ctx.modules.make<Exposure>(ctx);
   ctx.modules.make<Backlight>(ctx);

@@ -38,6 +38,25 @@ Control::Control(Kind kind, std::string name, Control* parent)
 
 Control::~Control() = default;
 
+namespace {
+
+// The form a control sits on, if its top is one.
+Form* formOf(Control& c) {
+  Control* top = &c;
+  while (top->parent()) top = top->parent();
+  return top->kind() == Kind::Form ? static_cast<Form*>(top) : nullptr;
+}
+
+}  // namespace
+
+Gesture::Gesture(Control& c) : c_(c) {
+  if (Form* f = formOf(c_); f && f->onGesture) f->onGesture(c_, true);
+}
+
+Gesture::~Gesture() {
+  if (Form* f = formOf(c_); f && f->onGesture) f->onGesture(c_, false);
+}
+
 Form* Control::form() {
   Control* c = this;
   while (c->parent_) c = c->parent_;
@@ -290,6 +309,7 @@ void ComboBox::setItemIndex(int i) {
 }
 
 void ComboBox::userSelect(int i) {
+  Gesture g(*this);
   if (i < -1 || i >= static_cast<int>(items_.size())) return;
   if (i == itemIndex_) return;
   itemIndex_ = i;

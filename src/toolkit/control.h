@@ -56,6 +56,21 @@ struct Layout {
 };
 
 class Form;
+class Control;
+
+// A person's change of a setting (a check box, radio button or group, track bar, up-down, spin
+// button or combo box): the form's onGesture is told before and after the change runs, so the
+// tool can tell a change whose command could not go out.
+class Gesture {
+ public:
+  explicit Gesture(Control& c);
+  ~Gesture();
+  Gesture(const Gesture&) = delete;
+  Gesture& operator=(const Gesture&) = delete;
+
+ private:
+  Control& c_;
+};
 
 class Control {
  public:
@@ -168,7 +183,10 @@ class RadioGroup : public Control {
   int itemIndex() const { return itemIndex_; }
   // Beyond the last item selects the last item; below -1 selects none. Raises onClick on change.
   void setItemIndex(int i);
-  void userSelect(int i) { setItemIndex(i); }
+  void userSelect(int i) {
+    Gesture g(*this);
+    setItemIndex(i);
+  }
   std::string valueText() const override { return std::to_string(itemIndex_); }
   Event onClick;
 
@@ -184,7 +202,10 @@ class RadioButton : public Control {
   bool checked() const { return checked_; }
   // Checking a radio button unchecks its siblings and raises its click; unchecking raises nothing.
   void setChecked(bool c);
-  void userClick() { setChecked(true); }
+  void userClick() {
+    Gesture g(*this);
+    setChecked(true);
+  }
   std::string valueText() const override { return checked_ ? "1" : "0"; }
   Event onClick;
 
@@ -197,7 +218,10 @@ class CheckBox : public Control {
   CheckBox(std::string name, Control* parent, std::string caption, bool checked = false);
   bool checked() const { return checked_; }
   void setChecked(bool c);  // raises onClick on change
-  void userClick() { setChecked(!checked_); }
+  void userClick() {
+    Gesture g(*this);
+    setChecked(!checked_);
+  }
   std::string valueText() const override { return checked_ ? "1" : "0"; }
   Event onClick;
 
@@ -213,7 +237,10 @@ class TrackBar : public Control {
   int position() const { return position_; }
   void setRange(int min, int max);
   void setPosition(int p);  // clamped to the range; raises onChange on change
-  void userSlide(int p) { setPosition(p); }
+  void userSlide(int p) {
+    Gesture g(*this);
+    setPosition(p);
+  }
   std::string valueText() const override { return std::to_string(position_); }
   Event onChange;
 
@@ -262,8 +289,14 @@ class UpDown : public Control {
   bool wrap = false;
   Edit* buddy() const { return buddy_; }
   // Arrow presses: step (wrapping or stopping at the ends), then raise onClick.
-  void userUp() { step(+1); }
-  void userDown() { step(-1); }
+  void userUp() {
+    Gesture g(*this);
+    step(+1);
+  }
+  void userDown() {
+    Gesture g(*this);
+    step(-1);
+  }
   std::string valueText() const override { return std::to_string(position()); }
   std::function<void(bool up)> onClick;
   // How the buddy shows a position; decimal by default.
@@ -281,9 +314,11 @@ class SpinButton : public Control {
   SpinButton(std::string name, Control* parent);
   Event onUpClick, onDownClick;
   void userUp() {
+    Gesture g(*this);
     if (onUpClick) onUpClick();
   }
   void userDown() {
+    Gesture g(*this);
     if (onDownClick) onDownClick();
   }
 };
@@ -419,6 +454,8 @@ class Form : public Control {
   void userClose();
   void hideForm();
   Event onClose;
+  // A person's change of a setting begins (true) or has run (false); see Gesture.
+  std::function<void(Control&, bool begins)> onGesture;
   // The view asks to bring the window to the front.
   Event onRaise;
   void raise() {

@@ -37,15 +37,15 @@ TEST(WhiteClip, SliderPositionsGiveSeventeenClipLevels) {
   }
 }
 
-// Moved while the link is busy, the slider shows the new level but writes nothing.
+// Moved while the link is busy, the slider writes nothing, not even later: the page is read
+// again once the link is free.
 TEST(WhiteClip, AMoveWhileBusyIsNotWritten) {
   ToolRig r;
   r.link().busy = 1;
   slide(r, 2);
-  EXPECT_EQ(r.value("WCLIP"), "C8");
   EXPECT_FALSE(r.get<tk::Timer>("WCLIPTimer").running());
   r.link().busy = 0;
-  EXPECT_TRUE(r.wait(2000).empty());
+  for (const auto& f : r.wait(2000)) EXPECT_NE(f, frame(0x97, 0x34, 0x02, 0xC8));
 }
 
 TEST(WhiteClip, BurstIsWrittenASecondAfterTheFirstClickWithTheLevelsShownThen) {

@@ -132,16 +132,24 @@ TEST(AlcPage, RepeatLoopsTheMonitorUntilUntickedThenFinishesThePass) {
   auto running = r.rig.take();
   ASSERT_GT(running.size(), 3 * monitorPass().size());
   for (size_t i = 0; i < running.size(); ++i) EXPECT_EQ(running[i], monitorPass()[i % 18]) << i;
-  // The link is never free for a person meanwhile: this write is dropped.
-  r.rig.get<tk::RadioGroup>("ALCAutoLv").userSelect(1);
+  // The link is never free for a person meanwhile: this write is dropped, and once the loop
+  // ends the page is read again, so the control shows the camera's level.
+  auto& autoLv = r.rig.get<tk::RadioGroup>("ALCAutoLv");
+  const int cameraLevel = autoLv.itemIndex();
+  autoLv.userSelect(cameraLevel == 1 ? 0 : 1);
 
   repeat.userClick();
   r.rig.settle();
   auto rest = r.rig.take();
   EXPECT_EQ(r.link().busy, 0);
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ((running.size() + rest.size()) % 18, 0u);
-  for (size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(rest[i], monitorPass()[(running.size() + i) % 18]) << i;
+  // The pass under way runs to its end.
+  const size_t finish = (18 - running.size() % 18) % 18;
+  ASSERT_GE(rest.size(), finish);
+  for (size_t i = 0; i < finish; ++i) EXPECT_EQ(rest[i], monitorPass()[(running.size() + i) % 18]) << i;
   r.rig.clock.advance(1000);
-  EXPECT_TRUE(r.rig.take().empty());
+  r.rig.settle();
+  EXPECT_EQ(autoLv.itemIndex(), cameraLevel);
+  r.rig.take();
+  r.rig.clock.advance(1000);
+  EXPECT_TRUE(r.rig.take().empty()) << "the loop or the page read went on";
 }
