@@ -1,12 +1,15 @@
 #include "qt/container_bindings.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include "qt/text.h"
 
@@ -119,16 +122,36 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
     bar->addWidget(l);
     panels_.push_back(l);
   }
-  // The notice beside the panels takes the rest of the bar and shows only when it has a text.
+  // The notice has a row of its own right above the status bar, as wide as the window: beside
+  // the panels it was cut off once a panel had grown with a long frame. It shows only when it
+  // has a text.
   note_ = new QLabel(bar);
-  note_->setStyleSheet("QLabel { color: #a00000; font-weight: bold; }");
-  note_->setVisible(false);
-  bar->addWidget(note_, 1);
+  note_->setStyleSheet("QLabel { color: #a00000; font-weight: bold; padding: 2px 4px; }");
+  note_->setWordWrap(true);
+  note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  if (auto* window = qobject_cast<QMainWindow*>(bar->parentWidget())) {
+    noteRow_ = new QToolBar(window);
+    noteRow_->setObjectName(QStringLiteral("NoteRow"));
+    noteRow_->setMovable(false);
+    noteRow_->setFloatable(false);
+    noteRow_->toggleViewAction()->setVisible(false);
+    note_->setParent(noteRow_);
+    noteRow_->addWidget(note_);
+    window->addToolBar(Qt::BottomToolBarArea, noteRow_);
+    noteRow_->setVisible(false);
+  } else {
+    note_->setVisible(false);
+    bar->addWidget(note_, 1);
+  }
 }
 
 void StatusBarBinding::refreshValue() {
   note_->setText(q(c_.note()));
-  note_->setVisible(!c_.note().empty());
+  if (noteRow_) {
+    noteRow_->setVisible(!c_.note().empty());
+  } else {
+    note_->setVisible(!c_.note().empty());
+  }
   for (int i = 0; i < c_.panelCount(); ++i) {
     QLabel* l = panels_[static_cast<size_t>(i)];
     l->setText(q(c_.panel(i)));

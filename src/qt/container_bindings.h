@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
+class QToolBar;
 
 namespace velnor::qt {
 
@@ -89,6 +90,7 @@ class StatusBarBinding : public Binding {
   tk::StatusBar& c_;
   std::vector<QLabel*> panels_;
   QLabel* note_ = nullptr;
+  QToolBar* noteRow_ = nullptr;  // the note's own row above the status bar (a main window's)
 };
 
 // A menu item: an action in its menu (a menu when it has items of its own).

@@ -41,7 +41,7 @@ void BusyChange::gesture(tk::Control&, bool begins) {
   if (link_.refusals != refusalsBefore_ && !sent) {
     // A command waited on for long already shows the hint to press "Cancel": that stays.
     const std::string& note = status_.note();
-    if (note != kNoReplyHint && note.rfind("Waiting for a slow answer", 0) != 0) status_.setNote(kNotSentBusy);
+    if (!showsNoReplyHint(note) && note.rfind("Waiting for a slow answer", 0) != 0) status_.setNote(kNotSentBusy);
     BusyChangeTimer->start();
   } else if (sent && status_.note() == kNotSentBusy) {
     status_.setNote("");

@@ -12,6 +12,10 @@ std::string slowAnswerHint(int tries) {
          std::to_string(std::max(tries, Resender::kMaxTries)) + ", no need to press Cancel";
 }
 
+bool showsNoReplyHint(const std::string& note) {
+  return note == kNoReplyHint || note == kDamagedRepliesHint || note == kPortClosedHint;
+}
+
 NoReplyHint::NoReplyHint(ModuleContext& ctx)
     : link_(ctx.link), resender_(ctx.resender), status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
   NoReplyTimer = &ctx.form.add<tk::Timer>("NoReplyTimer", kNoReplyMs);
@@ -20,6 +24,7 @@ NoReplyHint::NoReplyHint(ModuleContext& ctx)
   // The start-up clears the busy flag itself; "Cancel" ends in the start-up as well.
   ctx.connection.startupResets.push_back([this] { hide(); });
   ctx.connection.cancelHooks.push_back([this] { hide(); });
+  link_.lineFailed.push_back([this] { show(kPortClosedHint); });
 }
 
 void NoReplyHint::onLine(const LineEvent& e) {
@@ -28,10 +33,15 @@ void NoReplyHint::onLine(const LineEvent& e) {
   // set, and a bad checksum that sets it, let the count go on (or start it).
   switch (e.kind) {
     case LineKind::Sent:
+      damaged_ = false;
       NoReplyTimer->start();
       break;
-    case LineKind::Reply:
     case LineKind::BadChecksum:
+      damaged_ = true;
+      if (status_.note() == kNoReplyHint) status_.setNote(kDamagedRepliesHint);
+      if (!NoReplyTimer->running()) NoReplyTimer->start();
+      break;
+    case LineKind::Reply:
       if (!NoReplyTimer->running()) NoReplyTimer->start();
       break;
     case LineKind::Released:
@@ -47,14 +57,20 @@ void NoReplyHint::NoReplyTimerTimer() {
   if (link_.busy == 0) return;
   // A transfer's word that will be sent again if its answer does not come: the tool is not
   // stuck, and the user is told which try it waits on.
-  status_.setNote(link_.machine().resendWait() ? slowAnswerHint(link_.machine().tries()) : kNoReplyHint);
+  if (link_.machine().resendWait()) {
+    status_.setNote(slowAnswerHint(link_.machine().tries()));
+  } else if (status_.note() != kPortClosedHint) {
+    show(damaged_ ? kDamagedRepliesHint : kNoReplyHint);
+  }
 }
+
+void NoReplyHint::show(const char* hint) { status_.setNote(hint); }
 
 void NoReplyHint::hide() {
   NoReplyTimer->stop();
   // The note may tell something else meanwhile (a transfer's resends).
   const std::string& note = status_.note();
-  if (note == kNoReplyHint) status_.setNote("");
+  if (showsNoReplyHint(note)) status_.setNote("");
   if (note.rfind("Waiting for a slow answer", 0) == 0) {
     status_.setNote(resender_.resentWords() > 0 ? Resender::resentText(resender_.resentWords()) : "");
   }

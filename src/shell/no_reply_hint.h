@@ -15,6 +15,13 @@ class Timer;
 namespace velnor {
 
 inline constexpr const char* kNoReplyHint = "No reply from the camera: check the cable, then press Cancel";
+// What came instead were frames with a wrong checksum: the camera answers, the line spoils it.
+inline constexpr const char* kDamagedRepliesHint =
+    "Only damaged replies from the camera: check the cable and the line settings, then press Cancel";
+// The port failed (an adapter pulled out, a network server gone).
+inline constexpr const char* kPortClosedHint = "The port is closed: plug the adapter in again, then press Cancel";
+// The note shows one of the three hints above.
+bool showsNoReplyHint(const std::string& note);
 inline constexpr int kNoReplyMs = 2000;
 // A transfer's word whose answer is slow: the tool waits on by itself, trying again.
 std::string slowAnswerHint(int tries);
@@ -29,10 +36,12 @@ class NoReplyHint : public Module {
   void onLine(const LineEvent& e);
   void NoReplyTimerTimer();
   void hide();
+  void show(const char* hint);
 
   Link& link_;
   Resender& resender_;
   tk::StatusBar& status_;
+  bool damaged_ = false;  // a frame with a wrong checksum came since the command went out
 };
 
 }  // namespace velnor

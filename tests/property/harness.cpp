@@ -1244,7 +1244,7 @@ void Harness::checkNoReplyHint() {
   const int64_t now = clock.nowMs();
   const int64_t from = std::max(busySince_, lastResendWait_);
   if (now - from < velnor::kNoReplyMs + 10) return;
-  if (mw->StatusBar1->note() == velnor::kNoReplyHint) return;
+  if (velnor::showsNoReplyHint(mw->StatusBar1->note())) return;
   fail("4.hint", "the busy flag has been set since t=" + std::to_string(from) + " (" +
                      std::to_string(now - from) + " ms, no resend waiting), yet the status bar shows \"" +
                      mw->StatusBar1->note() + "\" instead of the no-reply hint");

@@ -166,17 +166,27 @@ TEST(LineMonitorView, RefreshKeepsTheSelectionAndTheLinesScrolledTo) {
   EXPECT_EQ(w.rowCount(), static_cast<int>(velnor::LineMonitor::kCapacity));
 }
 
-TEST(LineMonitorView, NoReplyHintShowsBesideThePanels) {
+// The hint has a row of its own above the panels: at the narrowest window a person uses it is
+// shown whole, even when a long run of stray bytes has widened the received-frame panel.
+TEST(LineMonitorView, NoReplyHintShowsWholeAboveThePanels) {
   ViewRig r;
   auto* bar = dynamic_cast<velnor::qt::StatusBarBinding*>(r.view->binding(*r.mw().StatusBar1));
   ASSERT_NE(bar, nullptr);
-  EXPECT_FALSE(bar->note()->isVisibleTo(bar->widget()->window()));
+  QWidget* window = bar->widget()->window();
+  window->resize(760, window->height());
+  EXPECT_FALSE(bar->note()->isVisibleTo(window));
+  r.mw().StatusBar1->setPanel(2, std::string(512, 'A'));
   r.cam.inject(camsim::Fault::DropReply);
   r.mw().PageControl1->userSelect(r.mw().PageControl1->indexOfCaption("Col"));
   r.clock.advance(2000);
   QApplication::processEvents();
-  EXPECT_TRUE(bar->note()->isVisibleTo(bar->widget()->window()));
+  EXPECT_TRUE(bar->note()->isVisibleTo(window));
   EXPECT_EQ(bar->note()->text().toStdString(), velnor::kNoReplyHint);
+  const QRect shown = bar->note()->contentsRect();
+  const QRect needed = bar->note()->fontMetrics().boundingRect(shown, Qt::TextWordWrap, bar->note()->text());
+  EXPECT_LE(needed.width(), shown.width());
+  EXPECT_LE(needed.height(), shown.height()) << "the hint is cut off";
+  EXPECT_LE(bar->note()->mapTo(window, QPoint(bar->note()->width(), 0)).x(), window->width());
   EXPECT_EQ(bar->panel(0)->text(), QStringLiteral("Comm. Connecting"));
   r.mw().form.get<tk::Button>("CancelPush").userClick();
   QApplication::processEvents();

@@ -46,10 +46,10 @@ TEST(NoReplyHint, ALateValidReplyRemovesItAndABadOneDoesNot) {
   select(rig, "ALC");
   rig.clock.advance(2500);
   EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
-  // A reply with a wrong checksum is no reply.
+  // A reply with a wrong checksum is no reply, and the hint says what came.
   rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});
   rig.clock.advance(10);
-  EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
+  EXPECT_EQ(hint(rig), velnor::kDamagedRepliesHint);
   rig.clock.advance(600);
   rig.settle();
   EXPECT_EQ(hint(rig), "");
@@ -118,4 +118,27 @@ TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndNeverForNoiseWhileIdle) {
   EXPECT_EQ(rig.mw->link->busy, 0);
   rig.clock.advance(2000);
   EXPECT_EQ(hint(rig), "");
+}
+
+// The hint names the cause: nothing came, only damaged frames came, or the port is gone.
+TEST(NoReplyHint, SaysWhyNothingUsableCame) {
+  {
+    Rig rig;
+    rig.connect();
+    rig.cam.inject(camsim::Fault::BadChecksum);
+    select(rig, "ALC");
+    rig.clock.advance(2100);
+    EXPECT_EQ(hint(rig), velnor::kDamagedRepliesHint);
+  }
+  {
+    Rig rig;
+    rig.connect();
+    rig.cam.inject(camsim::Fault::DropReply);
+    select(rig, "ALC");
+    rig.port.unplug();
+    rig.clock.advance(2100);
+    EXPECT_EQ(hint(rig), velnor::kPortClosedHint);
+    rig.mw->connection->CancelPushClick();
+    EXPECT_EQ(hint(rig), "");
+  }
 }
