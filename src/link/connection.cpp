@@ -18,6 +18,10 @@ constexpr const char* kConnecting = "Comm. Connecting";
 constexpr const char* kNotConnect = "Not Connect";
 constexpr uint8_t kOneStopBit = 0xCA, kTwoStopBits = 0xCE;
 constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
+// The tool's own line panel: where the camera is reached and how.
+constexpr const char* kLineSearching = "finding the camera's line settings";
+constexpr const char* kLineNotFound = "no camera found: press Cancel to search again";
+constexpr const char* kLineFailed = "disconnected: press Cancel";
 constexpr const char* kSettleFate = "during the settle, answers no command: ignored";
 
 }  // namespace
@@ -31,6 +35,7 @@ Connection::Connection(Link& link, Session& session, Router& router, tk::Form& f
   PONTimer1->onTimer = [this] { PONTimer1Timer(); };
   PONTimer2->onTimer = [this] { PONTimer2Timer(); };
   BaudTimer1->onTimer = [this] { BaudTimer1Timer(); };
+  link_.lineFailed.push_back([this] { showLine(kLineFailed); });
 
   auto& comm = tk::groupOn(easy, "GroupBox32", "COMM");
   CommID = &comm.add<tk::Edit>("CommID", "1");
@@ -98,8 +103,10 @@ void Connection::PONTimer1Timer() {
   if (s_.probeIndex < 1 || s_.probeIndex > 3) {
     PONTimer1->stop();
     status_.setPanel(0, kNotConnect);
+    showLine(kLineNotFound);
     return;
   }
+  if (s_.probeIndex == 1) showLine(kLineSearching);
   const Rate& rate = kRates[s_.probeIndex - 1];
   Label179->setCaption(rate.text);
   status_.setPanel(0, rate.tryText);
@@ -163,6 +170,7 @@ void Connection::PONTimer2Timer() {
   status_.setPanel(0, kRates[item].tryText);
   T_baud_rate->setItemIndex(item);
   T_stop_bit->setItemIndex((s_.probeLineFormat & 0x04) ? 1 : 0);
+  showSettings(kRates[item].text, T_stop_bit->itemIndex() == 1);
   // A command the user sent during the settle keeps its answer: the page read then waits like
   // any read refused while the link is busy.
   if (!link_.answerDue()) link_.setIdle();
@@ -185,7 +193,16 @@ void Connection::BaudTimer1Timer() {
   Label179->setCaption(rate.text);
   int stopFlag = T_stop_bit->itemIndex() == 0 ? 0 : 1;
   Label183->setCaption(stopFlag ? "2bit" : "1bit");
-  link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag);
+  if (link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) showSettings(rate.text, stopFlag == 1);
+}
+
+void Connection::showLine(const std::string& state) {
+  const std::string device = link_.port().deviceName();
+  status_.setLine(device.empty() ? state : device + " " + state);
+}
+
+void Connection::showSettings(const char* rate, bool twoStopBits) {
+  showLine(std::string(rate) + (twoStopBits ? " 2 stop bits" : " 1 stop bit"));
 }
 
 void Connection::CancelPushClick() {

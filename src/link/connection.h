@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "link/link.h"
@@ -40,6 +41,10 @@ class Connection {
   std::vector<std::function<void()>> probeHooks;
   // Run by "Reset" once the camera reset has gone out.
   std::vector<std::function<void()>> resetHooks;
+
+  // The tool's own line panel (the status bar's line): the device and what the line does.
+  void showLine(const std::string& state);
+  void showSettings(const char* rate, bool twoStopBits);
 
   void PONTimer1Timer();
   void PONTimer2Timer();

@@ -129,28 +129,42 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
   note_->setStyleSheet("QLabel { color: #a00000; font-weight: bold; padding: 2px 4px; }");
   note_->setWordWrap(true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Left of it, how the tool is connected (the device, the line settings found, a failure).
+  line_ = new QLabel(bar);
+  line_->setStyleSheet("QLabel { color: #404040; padding: 2px 4px; }");
+  line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   if (auto* window = qobject_cast<QMainWindow*>(bar->parentWidget())) {
     noteRow_ = new QToolBar(window);
     noteRow_->setObjectName(QStringLiteral("NoteRow"));
     noteRow_->setMovable(false);
     noteRow_->setFloatable(false);
     noteRow_->toggleViewAction()->setVisible(false);
+    line_->setParent(noteRow_);
     note_->setParent(noteRow_);
-    noteRow_->addWidget(note_);
+    // A tool bar shows and hides its widgets through their actions.
+    lineAction_ = noteRow_->addWidget(line_);
+    noteAction_ = noteRow_->addWidget(note_);
+    note_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     window->addToolBar(Qt::BottomToolBarArea, noteRow_);
     noteRow_->setVisible(false);
   } else {
     note_->setVisible(false);
+    line_->setVisible(false);
+    bar->addWidget(line_);
     bar->addWidget(note_, 1);
   }
 }
 
 void StatusBarBinding::refreshValue() {
   note_->setText(q(c_.note()));
+  line_->setText(q(c_.line()));
   if (noteRow_) {
-    noteRow_->setVisible(!c_.note().empty());
+    noteRow_->setVisible(!c_.note().empty() || !c_.line().empty());
+    noteAction_->setVisible(!c_.note().empty());
+    lineAction_->setVisible(!c_.line().empty());
   } else {
     note_->setVisible(!c_.note().empty());
+    line_->setVisible(!c_.line().empty());
   }
   for (int i = 0; i < c_.panelCount(); ++i) {
     QLabel* l = panels_[static_cast<size_t>(i)];

@@ -84,12 +84,15 @@ class StatusBarBinding : public Binding {
   StatusBarBinding(tk::StatusBar& c, QStatusBar* bar);
   QLabel* panel(int i) const { return panels_.at(static_cast<size_t>(i)); }
   QLabel* note() const { return note_; }
+  QLabel* line() const { return line_; }
   void refreshValue() override;
 
  private:
   tk::StatusBar& c_;
   std::vector<QLabel*> panels_;
   QLabel* note_ = nullptr;
+  QLabel* line_ = nullptr;
+  QAction *noteAction_ = nullptr, *lineAction_ = nullptr;
   QToolBar* noteRow_ = nullptr;  // the note's own row above the status bar (a main window's)
 };
 

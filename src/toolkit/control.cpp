@@ -375,6 +375,12 @@ void StatusBar::setNote(const std::string& t) {
   notify();
 }
 
+void StatusBar::setLine(const std::string& t) {
+  if (line_ == t) return;
+  line_ = t;
+  notify();
+}
+
 TabPage::TabPage(std::string name, Control* parent, std::string caption)
     : Control(Kind::TabPage, std::move(name), parent) {
   setCaption(caption);

@@ -377,11 +377,15 @@ class StatusBar : public Control {
   // A notice shown beside the panels ("" shows none).
   const std::string& note() const { return note_; }
   void setNote(const std::string& t);
+  // How the tool is connected: the device or address, the line settings found, or that the
+  // line failed ("" shows none). Shown in the notice's row, left of the notice.
+  const std::string& line() const { return line_; }
+  void setLine(const std::string& t);
 
  private:
   std::vector<int> widths_;
   std::vector<std::string> texts_;
-  std::string note_;
+  std::string note_, line_;
 };
 
 class TabPage : public Control {

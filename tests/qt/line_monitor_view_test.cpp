@@ -187,6 +187,10 @@ TEST(LineMonitorView, NoReplyHintShowsWholeAboveThePanels) {
   EXPECT_LE(needed.width(), shown.width());
   EXPECT_LE(needed.height(), shown.height()) << "the hint is cut off";
   EXPECT_LE(bar->note()->mapTo(window, QPoint(bar->note()->width(), 0)).x(), window->width());
+  // Left of it, the line the tool talks on.
+  EXPECT_TRUE(bar->line()->isVisibleTo(window));
+  EXPECT_EQ(bar->line()->text().toStdString(), r.mw().StatusBar1->line());
+  EXPECT_FALSE(r.mw().StatusBar1->line().empty());
   EXPECT_EQ(bar->panel(0)->text(), QStringLiteral("Comm. Connecting"));
   r.mw().form.get<tk::Button>("CancelPush").userClick();
   QApplication::processEvents();

@@ -142,3 +142,17 @@ TEST(NoReplyHint, SaysWhyNothingUsableCame) {
     EXPECT_EQ(hint(rig), "");
   }
 }
+
+// The tool's own line panel says where the camera is reached and with which settings, and that
+// the line failed.
+TEST(LinePanel, ShowsTheDeviceTheSettingsFoundAndAFailure) {
+  Rig rig;
+  rig.connect();
+  const std::string device = rig.mw->link->port().deviceName();
+  const std::string rate = rig.get<tk::Label>("Label179").caption();
+  EXPECT_EQ(rig.mw->StatusBar1->line(), device + " " + rate + " 1 stop bit");
+  rig.port.unplug();
+  select(rig, "ALC");
+  rig.clock.advance(100);
+  EXPECT_EQ(rig.mw->StatusBar1->line(), device + " disconnected: press Cancel");
+}
