@@ -291,10 +291,9 @@ int main(int argc, char** argv) {
         if (resend) ++resends;
         if (awaiting && !probe && !resend) {
           ++overlapping;
-          if (std::getenv("VELNOR_SOAK_VERBOSE")) {
-            for (size_t i = history.size() > 12 ? history.size() - 12 : 0; i < history.size(); ++i) {
-              std::fprintf(stderr, "  %s\n", history[i].c_str());
-            }
+          // The line just before, always: this failure depends on timing and may not come again.
+          for (size_t i = history.size() > 16 ? history.size() - 16 : 0; i < history.size(); ++i) {
+            std::fprintf(stderr, "  %s\n", history[i].c_str());
           }
           fail("frame sent while one is outstanding:", hex);
         }
@@ -332,6 +331,8 @@ int main(int argc, char** argv) {
         }
       }
     };
+    // What became of a reply no handler took, for the history shown with a failure.
+    link.fateObservers.push_back([&](const char* fate) { note(std::string("   ") + fate); });
     for (const char* t : {"PONTimer1", "PONTimer2", "BaudTimer1"}) mw.form.get<tk::Timer>(t).setInterval(opt.probeMs);
     mw.FormCreate(0);
     mw.form.show();
