@@ -34,6 +34,8 @@ bool isStepping(uint8_t c0, uint8_t c1) {
                      [&](const Stepping& e) { return e.c0 == c0 && e.c1 == c1; });
 }
 
+constexpr uint8_t kLineSettingsClass = 0x89, kLineSettingsRead = 0x11;
+
 // The auto-focus sample reads: the camera may put a count in R1.
 bool r1CarriesData(uint8_t c0, uint8_t c1) { return c0 == 0x83 && c1 >= 0x30 && c1 <= 0x33; }
 
@@ -44,6 +46,7 @@ uint8_t keptClass(uint8_t r0) { return static_cast<uint8_t>(r0 & 0x9F); }
 
 AnswerKey answerKey(const uint8_t* c) {
   AnswerKey k{c[0], c[1], c[2], 2, 0};
+  k.mustEcho = c[0] == kLineSettingsClass && c[1] == kLineSettingsRead;
   if (c[0] == kRamRead || r1CarriesData(c[0], c[1])) k.parts = 1;
   if (uint16_t top = eepromTop(c[0])) {
     k.parts = 3;
@@ -124,6 +127,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     }
     if (tooEarly) return kArrivedBeforeSent;
     if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+    if (outstanding.mustEcho) return kNotEchoed;
     // A form the tool does not read (data where an echo was expected): the answer all the same.
     owed_.clear();
     taken(outstanding);

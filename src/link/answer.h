@@ -25,6 +25,9 @@ struct AnswerKey {
   uint8_t c0 = 0, c1 = 0, c2 = 0;
   uint8_t parts = 0;        // 0: nothing, 1: the class, 2: and C1, 3: and C2
   uint16_t addressTop = 0;  // EEPROM classes: the highest word address; answers echo it wrapped
+  // The line settings read: the line search sends it at each rate and knows the camera's stop
+  // bits only from its answer, which always echoes it. A reply that does not is never its answer.
+  bool mustEcho = false;
   bool operator==(const AnswerKey&) const = default;
 };
 AnswerKey answerKey(const uint8_t* command7);
@@ -39,6 +42,7 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
+inline constexpr const char* kNotEchoed = "does not echo the line settings read, whose answer always does: passed over";
 
 class AnswerBook {
  public:

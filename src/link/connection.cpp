@@ -131,7 +131,10 @@ void Connection::onValidReply() {
     // The end of the probe: the line settings are kept for the settle, and the reply goes to
     // no page.
     s_.firstContact = 0;
-    s_.probeLineFormat = link_.R(3);
+    // Only the line settings read's own answer gives the camera's stop bits; an error reply to
+    // it, or a reply that came unasked, proves the rate alone, and the tool's stop bits stay.
+    const bool lineSettings = link_.R(0) == 0x89 && link_.R(1) == 0x11;
+    s_.probeLineFormat = lineSettings ? link_.R(3) : T_stop_bit->itemIndex() == 1 ? kTwoStopBits : kOneStopBit;
     link_.tellFate(kFirstContactFate);
     link_.setIdle();
     PONTimer2->start();

@@ -88,3 +88,28 @@ TEST(Probe, ALateAnswerDuringTheProbeIsNotTakenForTheLineSettings) {
   EXPECT_EQ(sent[0], frame(0x89, 0x11));
   EXPECT_EQ(sent[1], frame(0x80, 0x00, 0x01));
 }
+
+// A valid reply that does not echo the line settings read (an answer to a command forgotten
+// since, or from before the rate changed) is not the search's answer: the search's own answer
+// gives the stop bits, and nothing else goes out before it is in.
+TEST(Probe, OnlyTheLineSettingsReadsOwnAnswerEndsTheSearch) {
+  Rig rig(velnor::Level::User, 9600, 2);
+  rig.cam.silent = true;
+  rig.clock.advance(1000);  // the first tick sends the line settings read at 9,600
+  auto inject = [&](camsim::Frame f) {
+    camsim::seal(f);
+    rig.port.inject(std::vector<uint8_t>(f.begin(), f.end()));
+    rig.clock.advance(20);
+  };
+  inject({0x90, 0x02, 0x1A, 0x92, 0x92, 0x00, 0});  // an EEPROM word's answer, R3 bit 2 clear
+  inject({0x80, 0x00, 0x01, 0x00, 0x0F, 0x00, 0});  // a home page read's
+  EXPECT_FALSE(rig.get<tk::Timer>("PONTimer2").running());
+  inject({0x89, 0x11, 0x00, 0xCE, 0x00, 0x00, 0});  // the search's answer: 2 stop bits
+  EXPECT_TRUE(rig.get<tk::Timer>("PONTimer2").running());
+  rig.clock.advance(1000);
+  EXPECT_EQ(rig.get<tk::RadioGroup>("T_stop_bit").itemIndex(), 1);
+  auto sent = rig.take();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], frame(0x89, 0x11));
+  EXPECT_EQ(sent[1], frame(0x80, 0x00, 0x01));
+}
