@@ -102,6 +102,12 @@ size_t AnswerBook::match(const uint8_t* r, int rate, size_t end) const {
   return owed_.size();
 }
 
+void AnswerBook::lateAnswer(const AnswerKey& key) {
+  // A copy of a late answer may come right behind it, like a copy of one taken.
+  lastKey_ = key;
+  haveLast_ = true;
+}
+
 void AnswerBook::taken(const AnswerKey& key) {
   lastKey_ = key;
   haveLast_ = true;
@@ -119,6 +125,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     const AnswerKey outstanding = owed_.back().key;
     if (m < n) {
       const bool askedTheSame = owed_[m].key == outstanding;
+      if (!askedTheSame) lateAnswer(owed_[m].key);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
       if (!askedTheSame) return kNoLongerAwaited;
       // The outstanding command or an earlier one asked the same way: either answer will do.
@@ -134,6 +141,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     return nullptr;
   }
   if (m < n) {
+    lateAnswer(owed_[m].key);
     settleUpTo(m);
     return kNoLongerAwaited;
   }

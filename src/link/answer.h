@@ -89,11 +89,12 @@ class AnswerBook {
   size_t match(const uint8_t* r, int rate, size_t end) const;
   void settleUpTo(size_t i) { owed_.erase(owed_.begin(), owed_.begin() + static_cast<long>(i) + 1); }
   void taken(const AnswerKey& key);
+  void lateAnswer(const AnswerKey& key);
 
   std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding
   bool due_ = false;
   bool answered_ = false;
-  AnswerKey lastKey_;  // the command answered last
+  AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)
   bool haveLast_ = false;
 };
 

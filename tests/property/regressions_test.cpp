@@ -233,7 +233,16 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
   lateErrors.memorySeed = 4;
   CameraParams slow = answering();
   slow.baud = 9600;
+  CameraParams copies = answering();
+  copies.faults.duplicate = 1000;
   expectAllHold({
+      // "Reset" drops the home page's read; the page changed to next sends its own read. The
+      // home page's late answer is passed over, and then its copy came: it echoes neither the
+      // command outstanding nor the one answered last, and was taken for the new page's answer.
+      {"a copy of a late answer passed over (1.flight.stale)",
+       copies,
+       {steps::wait(3000), steps::page("EASY"), steps::reset(), steps::page("AFT"), steps::wait(2000)},
+       {0x83, 0x30}},
       // The answer to an auto-focus read given up by "Cancel" echoes nothing (data in R1) and is
       // taken as the answer to the home page's first read; its own answer is then passed over.
       {"a stale answer with data in R1 (failed before the link was rebuilt: 1.flight.stale)",
