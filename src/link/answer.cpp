@@ -124,11 +124,14 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   if (due_) {
     const AnswerKey outstanding = owed_.back().key;
     if (m < n) {
-      const bool askedTheSame = owed_[m].key == outstanding;
+      // Only tries in a row of the same command: with another command between them, the reply
+      // is the earlier one's late answer, and the answers of those between are still to come.
+      const bool askedTheSame = std::all_of(owed_.begin() + static_cast<long>(m), owed_.end(),
+                                            [&](const Owed& o) { return o.key == outstanding; });
       if (!askedTheSame) lateAnswer(owed_[m].key);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
       if (!askedTheSame) return kNoLongerAwaited;
-      // The outstanding command or an earlier one asked the same way: either answer will do.
+      // The outstanding command or an earlier try of it right before: either answer will do.
       taken(outstanding);
       return nullptr;
     }

@@ -6,10 +6,10 @@
 //   strict  the reply echoes every part of the command's key (error bits aside);
 //   loose   an error reply that keeps only the class, or none at all (E0, A0, C0), which may
 //           answer anything.
-// A reply fitting the command outstanding, or an older one asked the same way, is its answer; one
-// fitting an older command that was given up is that one's late answer and is passed over; a
-// reply too early to answer the command outstanding is passed over; one fitting nothing is the
-// answer (a form the tool does not read) unless it repeats the answer just taken.
+// A reply fitting the command outstanding, or an earlier try of it with nothing sent between, is
+// its answer; one fitting an older command that was given up is that one's late answer and is
+// passed over; a reply too early to answer the command outstanding is passed over; one fitting
+// nothing is the answer (a form the tool does not read) unless it repeats the answer just taken.
 #pragma once
 
 #include <cstddef>

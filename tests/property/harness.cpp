@@ -784,6 +784,13 @@ void Harness::startWatching(Transfer t) {
 
 // A person about to start a transfer while the hourglass shows presses "Cancel" first and waits
 // for the tool to find the camera again (as the soak does when a command stays outstanding).
+// The click started a transfer: its first frame went out, or waits for the line to settle from
+// noise (the link holds it back so that its answer does not come into the noise).
+bool Harness::started(size_t sentBefore) const {
+  if (sent_.size() > sentBefore) return true;
+  return mw->resender->active() && mw->link->busy == 1 && mw->link->machine().settling();
+}
+
 void Harness::makeReady() {
   for (int tries = 0; tries < 3 && mw->link->busy != 0; ++tries) {
     pressCancel();
@@ -817,7 +824,7 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && sent_.size() > before && mw->resender->active()) {
+  if (takeOver && started(before) && mw->resender->active()) {
     startWatching(*active_);
     expectedFiles_.push_back(path);
   } else {
@@ -858,7 +865,7 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && sent_.size() > before) {
+  if (takeOver && started(before)) {
     startWatching(*active_);
   } else {
     active_ = was;
@@ -908,7 +915,7 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && sent_.size() > before) {
+  if (takeOver && started(before)) {
     startWatching(*active_);
   } else {
     active_ = was;

@@ -196,6 +196,7 @@ class Harness {
   void selectPage(const std::string& caption);
   void changeControl(const std::string& name, int value);
   void makeReady();
+  bool started(size_t sentBefore) const;
   void startDump(DumpOf which, bool defaultSet);
   void startUpload(const std::vector<FileLine>& lines, bool verify);
   void startCompare(const std::vector<FileLine>& lines);

@@ -235,7 +235,25 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
   slow.baud = 9600;
   CameraParams copies = answering();
   copies.faults.duplicate = 1000;
+  CameraParams slowLens = answering();
+  slowLens.baud = 19200;
   expectAllHold({
+      // An upload's focus step cancelled, a DSP EEPROM read sent and cancelled, and the same
+      // upload again: the first focus step's answer fits the second, but the read between them
+      // was not answered yet, so it was not the answer to the step outstanding.
+      // An upload started while the line settles from noise sends its first line only once the
+      // line is quiet; it runs all the same, and its verify's list is its own.
+      {"an upload whose first line waits for the line to settle (5.list)",
+       answering(),
+       {steps::page("EEP"), steps::wait(3000), steps::dump(DumpOf::DspSend, false), steps::noise(),
+        steps::upload({{0x9C, 0, 0xC89C}}, true), steps::wait(3000)},
+       {0x9B, 0x00, 0x00}},
+      {"an identical command sent again with another between (3.unconfirmed)",
+       slowLens,
+       {steps::page("EEP"), steps::wait(3000), steps::upload({{0x83, 0, 0}, {0x9C, 0, 0}}, false), steps::cancel(),
+        steps::control("EEPAdr3", 0), steps::cancel(), steps::upload({{0x83, 0, 0}, {0x9C, 0, 0xC89C}}, false),
+        steps::wait(3000)},
+       {0x9C, 0x00, 0x00, 0xC8}},
       // "Reset" drops the home page's read; the page changed to next sends its own read. The
       // home page's late answer is passed over, and then its copy came: it echoes neither the
       // command outstanding nor the one answered last, and was taken for the new page's answer.
