@@ -144,7 +144,6 @@ void Compare::saveList() {
   tk::FileDialogSpec spec;
   spec.title = "Save the list";
   spec.filter = "Text(*.txt)|*.txt|All files|*.*";
-  spec.defaultExt = "txt";
   auto path = dialogs_.saveFile(spec);
   if (!path) return;
   if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;

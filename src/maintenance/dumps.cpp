@@ -59,7 +59,7 @@ void Dumps::startDump(Which w) {
   panels[w]->setCaption("");
 
   tk::FileDialogSpec spec;
-  spec.defaultExt.clear();  // the name is taken as typed
+  spec.suggestedName = tk::datedFileName(k.caption, "dat");
   auto path = dialogs_.saveFile(spec);
   if (!path) return;
   if (tk::fileExists(*path) && !confirmOverwrite(dialogs_, *path)) return;

@@ -59,6 +59,18 @@ tk::Answer answerOf(int button, tk::Buttons buttons) {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// "Text (*.txt)" gives "txt"; a filter of several patterns or of every file gives nothing.
+QString filterExtension(const QString& nameFilter) {
+  const qsizetype open = nameFilter.lastIndexOf('(');
+  const qsizetype close = nameFilter.lastIndexOf(')');
+  if (open < 0 || close < open) return {};
+  const QString patterns = nameFilter.mid(open + 1, close - open - 1).trimmed();
+  if (patterns.contains(' ') || !patterns.startsWith(QStringLiteral("*."))) return {};
+  const QString ext = patterns.mid(2);
+  if (ext.isEmpty() || ext.contains('*') || ext.contains('?') || ext.contains('[')) return {};
+  return ext;
+}
+
 }  // namespace
 
 QString qtNameFilter(const std::string& filter) {
@@ -94,14 +106,20 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // No filter: every file is listed.
   if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
-  if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(q(spec.defaultExt));
   // The tool asks about replacing a file itself, after the dialog.
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   // Every dialog opens in the folder the last one was left in (at first the home folder).
   if (lastFolder_.isEmpty()) lastFolder_ = QDir::homePath();
   dialog.setDirectory(lastFolder_);
+  if (save && !spec.suggestedName.empty()) dialog.selectFile(q(spec.suggestedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   QString chosen = dialog.selectedFiles().first();
+  // Only a save under a one-extension filter adds the extension, and only to a bare name: the
+  // open dialog and "every file" take the name as typed, so a file saved without one opens again.
+  if (save && QFileInfo(chosen).suffix().isEmpty()) {
+    const QString ext = filterExtension(dialog.selectedNameFilter());
+    if (!ext.isEmpty()) chosen += '.' + ext;
+  }
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return chosen.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/atomic_file.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/paths.h"
 #include "toolkit/scheduler.h"
 #include "toolkit/screen.h"
 
@@ -130,7 +131,8 @@ void MainWindow::ExitClick() {
 
 bool MainWindow::saveLineMonitor(const std::string& lines) {
   std::optional<std::string> path =
-      dialogs_.saveFile(tk::FileDialogSpec{"Line Monitor", "Text (*.txt)|*.txt|All files|*.*", "txt"});
+      dialogs_.saveFile(tk::FileDialogSpec{"Line Monitor", "Text (*.txt)|*.txt|All files|*.*",
+                                           tk::datedFileName("line monitor", "txt")});
   if (!path) return false;
   if (auto reason = tk::writeFileAtomically(*path, lines)) {
     dialogs_.message(kAppTitle, kLineMonitorSaveError, tk::Buttons::Ok, tk::Icon::Error, *reason);

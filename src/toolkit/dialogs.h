@@ -15,8 +15,11 @@ enum class Icon { Information, Warning, Error, Question };
 struct FileDialogSpec {
   std::string title;
   // Filter as "description|pattern|description|pattern".
+  // Saving under a filter of one "*.ext" pattern adds ".ext" to a name typed without one; under
+  // "every file" and in the open dialog the name is taken as typed.
   std::string filter = "データ(*.dat)|*.dat|すべてのファイル|*.*";
-  std::string defaultExt = "dat";
+  // The name a save dialog offers (empty: none).
+  std::string suggestedName;
 };
 
 class Dialogs {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <ctime>
+
 namespace tk {
 
 std::string fileName(const std::string& path) {
@@ -19,6 +22,25 @@ std::string folderOf(const std::string& path) {
 bool fileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string datedFileName(const std::string& what, const std::string& ext) {
+  std::string stem;
+  for (char c : what) {
+    const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    if (kept) {
+      stem += c;
+    } else if (!stem.empty() && stem.back() != '_') {
+      stem += '_';
+    }
+  }
+  if (!stem.empty() && stem.back() != '_') stem += '_';
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  return stem + date + (ext.empty() ? "" : "." + ext);
 }
 
 }  // namespace tk

@@ -12,5 +12,8 @@ std::string fileName(const std::string& path);
 std::string folderOf(const std::string& path);
 // Something (a file, a folder, a device) is at the path, so writing there replaces it.
 bool fileExists(const std::string& path);
+// A file name a save dialog offers: what is saved and today's date, "EEPROM 1" and "dat" giving
+// "EEPROM_1_2026-12-13.dat" (only letters, digits, '-' and '_' from `what`).
+std::string datedFileName(const std::string& what, const std::string& ext);
 
 }  // namespace tk

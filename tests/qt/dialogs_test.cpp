@@ -21,6 +21,7 @@ TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -98,6 +99,39 @@ TEST(QtDialogs, FileDialogsOpenInTheFolderLastUsedAndAtFirstInTheHomeFolder) {
   EXPECT_EQ(seen.toStdString(), dir);
   EXPECT_FALSE(askedByDialog);
   delete watchForQuestion.data();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(QtDialogs, ABareNameGetsDatOnlyUnderTheDatFilterAndOpensAgainAsTyped) {
+  std::string dir = testfs::makeTempDir("bare-names");
+  velnor::qt::QtDialogs dialogs;
+  // Types a name into the dialog as a person would, under the filter given (empty: as offered).
+  auto type = [](const QString& name, const QString& filterStartingWith, QString* offered = nullptr) {
+    return whenModal([=](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (offered) *offered = edit->text();
+      for (const QString& f : d->nameFilters()) {
+        if (!filterStartingWith.isEmpty() && f.startsWith(filterStartingWith)) d->selectNameFilter(f);
+      }
+      edit->setText(name);
+      static_cast<QDialog*>(d)->accept();
+    });
+  };
+  tk::FileDialogSpec dump;
+  dump.suggestedName = "EEPROM_1_2026-12-13.dat";
+  // The first dialog opens in the home folder; from then on in the folder used last.
+  QString offered;
+  type(QString::fromStdString(dir + "/eep1"), QString::fromUtf8("すべて"), &offered);
+  EXPECT_EQ(dialogs.saveFile(dump), dir + "/eep1");
+  EXPECT_EQ(offered, "EEPROM_1_2026-12-13.dat");
+  testfs::writeAll(dir + "/eep1", "9200000000\r\n");
+  type("eep1", "");
+  EXPECT_EQ(dialogs.openFile(tk::FileDialogSpec{}), dir + "/eep1");
+  type("eep2", "");
+  EXPECT_EQ(dialogs.saveFile(dump), dir + "/eep2.dat");
+  type("eep3.bin", "");
+  EXPECT_EQ(dialogs.saveFile(dump), dir + "/eep3.bin");
   std::filesystem::remove_all(dir);
 }
 

@@ -127,3 +127,16 @@ TEST(Toolkit, TimersRunOnTheVirtualClock) {
   t.clock.advance(1000);
   EXPECT_EQ(t.events, 4);
 }
+
+#include <regex>
+
+#include "toolkit/paths.h"
+
+TEST(Toolkit, OfferedFileNamesKeepOnlyLettersDigitsAndDashes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"EEPROM 1", "EEPROM_1_"}, {"DSP (send)", "DSP_send_"}, {"line monitor", "line_monitor_"}, {"", ""}};
+  for (auto [what, stem] : cases) {
+    std::string name = tk::datedFileName(what, "dat");
+    EXPECT_TRUE(std::regex_match(name, std::regex(std::string(stem) + R"(\d{4}-\d\d-\d\d\.dat)"))) << name;
+  }
+}
