@@ -71,7 +71,7 @@ TEST(LensEntry, EnterPadsAShorterPositionAndWhatCannotBeSentIsMarked) {
   }
 }
 
-TEST(LensEntry, EnterSendsTheDesignsFrameForAThreeDigitZoomAndNothingAfterAFullOne) {
+TEST(LensEntry, EnterSendsTheZoomFrameForThreeDigitsAndNothingMoreAfterFour) {
   LensRig r;
   r.show("EASY");
   auto& dir = r.get<tk::Edit>("ZoomDir");
