@@ -67,6 +67,11 @@ const std::vector<Property>& properties() {
          if (auto* t = dynamic_cast<const tk::TabControl*>(&c)) return t->shownCaptions();
          return std::nullopt;
        }},
+      {"invalid",
+       [](const tk::Control& c) -> std::optional<std::string> {
+         if (auto* e = dynamic_cast<const tk::Edit*>(&c)) return flag(e->invalid());
+         return std::nullopt;
+       }},
       {"max",
        [](const tk::Control& c) -> std::optional<std::string> {
          if (auto r = range(c)) return std::to_string(r->second);

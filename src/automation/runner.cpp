@@ -261,13 +261,15 @@ class Execution {
         return {};
       }
       case Op::Type:
-      case Op::Clear: {
+      case Op::Clear:
+      case Op::Enter: {
         if (Outcome o = act(c.name); o.status) return o;
         auto* edit = dynamic_cast<tk::Edit*>(ctl);
-        if (!edit) return wrongKind(c.op == Op::Type ? "type into" : "clear", *ctl);
+        const char* what = c.op == Op::Type ? "type into" : c.op == Op::Clear ? "clear" : "press Enter in";
+        if (!edit) return wrongKind(what, *ctl);
         if (Outcome o = reachable(*ctl); o.status) return o;
         if (c.op == Op::Type) return typeText(*edit, c.text);
-        if (!edit->userClear()) return failed(c.name + " is read-only");
+        if (!(c.op == Op::Clear ? edit->userClear() : edit->userEnter())) return failed(c.name + " is read-only");
         return {};
       }
       case Op::AnswerSave: dialogs_.queue({ScriptDialogs::Queued::Save, c.text}); return {};

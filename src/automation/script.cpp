@@ -28,6 +28,7 @@ const std::vector<Syntax>& syntaxTable() {
       {"down", Op::Down, {Arg::Name}},
       {"type", Op::Type, {Arg::Name, Arg::Text}},
       {"clear", Op::Clear, {Arg::Name}},
+      {"enter", Op::Enter, {Arg::Name}},
       {"answer save", Op::AnswerSave, {Arg::Text}},
       {"answer open", Op::AnswerOpen, {Arg::Text}},
       {"answer cancel", Op::AnswerCancel, {}},

@@ -20,6 +20,7 @@ enum class Op {
   Down,
   Type,
   Clear,
+  Enter,
   AnswerSave,
   AnswerOpen,
   AnswerCancel,

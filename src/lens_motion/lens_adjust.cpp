@@ -28,6 +28,7 @@ LensAdjust::LensAdjust(ModuleContext& ctx) : link_(ctx.link), session_(ctx.sessi
   IAdata = &iris.add<tk::Edit>("IAdata", "0", 2);
   IAdata->layout.label = "BIAS";
   IAdata->layout.width = 32;
+  hexEntry(*IAdata);
   IASpinButton = &iris.add<tk::SpinButton>("IASpinButton");
   IASpinButton->layout.newRow = false;
 

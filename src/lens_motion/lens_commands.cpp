@@ -88,11 +88,13 @@ uint8_t Lens::trackingMode() const {
   return TrackAutoMode->itemIndex() == 0 ? 0 : 1;
 }
 
-// A typed position goes out once, when its fourth character completes it, and only when it
-// differs from the last one sent on that axis.
+// A typed position goes out once, when its fourth character completes it (or Enter pads a
+// shorter one to four), and only when it differs from the last one sent on that axis. A
+// position with a character that is not a digit is marked on the edit and never sent: read as
+// 0 it would drive the lens to the wide end.
 void Lens::directEntry(const tk::Edit& edit, int& lastSent, uint8_t c1) {
   if (!link_.Trans_chk()) return;
-  if (static_cast<int>(edit.text().size()) != edit.maxLength()) return;
+  if (static_cast<int>(edit.text().size()) != edit.maxLength() || edit.invalid()) return;
   // "-000" reads as 0x10000, the same position as 0.
   int v = text::sdec4Value(edit.text()) & 0xFFFF;
   if (v == lastSent) return;

@@ -1,5 +1,6 @@
 // The lens controls as the pages declare them, and the events they raise.
 #include "lens_motion/lens.h"
+#include "toolkit/typed_entry.h"
 
 namespace velnor {
 namespace {
@@ -164,6 +165,9 @@ void Lens::bindEvents() {
   on(AFSleepE->onClick, &Lens::AFSleepEClick);
   on(DZoomNew->onClick, &Lens::DZoomNewClick);
   on(DigitalZoom->onClick, &Lens::DigitalZoomClick);
+  // Zoom positions run from the wide end at 0 upwards; focus positions may be negative.
+  for (tk::Edit* e : {ZoomStep, ZoomDir}) decimalEntry(*e, false);
+  for (tk::Edit* e : {FocusStep, FocusDir}) decimalEntry(*e, true);
   on(ZoomStep->onChange, &Lens::ZoomStepChange);
   on(ZoomDir->onChange, &Lens::ZoomDirChange);
   on(FocusStep->onChange, &Lens::FocusStepChange);

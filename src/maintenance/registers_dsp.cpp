@@ -19,6 +19,7 @@ DspRegisters::DspRegisters(ModuleContext& ctx) : link_(ctx.link) {
   DSPData = &g.add<tk::Edit>("DSPData", "", 4);
   DSPData->layout.label = "Data";
   DSPData->layout.width = 56;
+  hexEntry(*DSPData);
   DSPDataSB = &g.add<tk::SpinButton>("DSPDataSB");
   DSPDataSB->layout.newRow = false;
   DSPWrite = &g.add<tk::CheckBox>("DSPWrite", "EEPROM Write");

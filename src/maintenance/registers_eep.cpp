@@ -19,6 +19,7 @@ tk::Edit& wordEdit(tk::Control& g, const char* name, const char* label, const ch
   auto& e = g.add<tk::Edit>(name, text, 4);
   e.layout.label = label;
   e.layout.width = 56;
+  hexEntry(e);
   return e;
 }
 

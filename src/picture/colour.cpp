@@ -36,6 +36,7 @@ tk::Edit& wordEdit(tk::Control& parent, const std::string& name, const std::stri
   e.layout.label = label;
   e.layout.width = 48;
   e.layout.newRow = newRow;
+  hexEntry(e);
   return e;
 }
 

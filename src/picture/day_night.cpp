@@ -50,6 +50,7 @@ void DayNight::declare(ModuleContext& ctx) {
                         tk::SpinButton*& s) {
     e = &g.add<tk::Edit>(edit, "", 4);
     e->layout.width = 48;
+    hexEntry(*e);
     if (row) {
       e->layout.label = row;
     } else {

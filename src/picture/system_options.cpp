@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolkit/control.h"
+#include "toolkit/typed_entry.h"
 
 namespace velnor {
 namespace {
@@ -83,6 +84,7 @@ void SystemOptions::declareOth(tk::Control& page) {
   PhOFFSET = &offset.add<tk::Edit>("PhOFFSET", "", 4);
   PhOFFSET->layout.label = "(HEX)";
   PhOFFSET->layout.width = 48;
+  hexEntry(*PhOFFSET);
 
   Language = &radio(page, "Language", "Language", {"English", "German", "Italian"}, 1, true);
   Chroma = &radio(page, "Chroma", "Day/Night", {"Night", "Day", "Auto"}, 1, false);

@@ -98,15 +98,26 @@ class TrackBarBinding : public Binding {
   QLabel* value_;
 };
 
+// The widget property that tells a marked edit, for the view and its tests.
+constexpr const char* kInvalid = "velnorInvalid";
+
 class EditBinding : public Binding {
  public:
   EditBinding(tk::Edit& c, QLineEdit* w, QWidget* cell) : Binding(c, cell, w), c_(c), w_(w) {
     // textEdited comes from the person only; a text set from code raises nothing here.
     onUser(w, &QLineEdit::textEdited, [&c](const QString& t) { c.userEditText(t.toStdString()); });
+    onUser(w, &QLineEdit::returnPressed, [&c] { c.userEnter(); });
   }
   void refreshValue() override {
     QSignalBlocker b(w_);
     w_->setReadOnly(c_.readOnly());
+    // A value the camera cannot take gets a red frame; restyling only on a change keeps the
+    // widget from being re-polished at every keystroke.
+    const bool marked = c_.invalid();
+    if (w_->property(kInvalid).toBool() != marked) {
+      w_->setProperty(kInvalid, marked);
+      w_->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
+    }
     QString t = q(c_.text());
     // The limit holds for typing only: a longer text set from code is shown whole.
     w_->setMaxLength(c_.maxLength() > 0 ? std::max<int>(c_.maxLength(), static_cast<int>(t.size())) : 32767);

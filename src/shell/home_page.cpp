@@ -1,5 +1,6 @@
 #include "shell/home_page.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ const std::array<uint16_t, 256>& forward() {
 
 uint16_t codeOf(uint8_t ch) { return forward()[ch]; }
 
+bool hasCode(uint8_t ch) { return ch == ' ' || forward()[ch] != kBlank; }
+
+std::string held(const std::string& text, size_t length) {
+  std::string out(length, ' ');
+  for (size_t i = 0; i < length && i < text.size(); ++i) out[i] = charOf(codeOf(static_cast<uint8_t>(text[i])));
+  return out;
+}
+
 char charOf(uint16_t code) {
   for (const CodeRun& r : kRuns) {
     if (code >= r.code && code <= r.code + (r.last - r.first)) return static_cast<char>(r.first + (code - r.code));
@@ -67,6 +76,15 @@ HomePage::HomePage(ModuleContext& ctx)
   auto& edit = tk::groupOn(*ctx.pages.TitleSheet, "GroupBox1", "Edit");
   CName = &edit.add<tk::Edit>("CName", "", kTitleLength);
   CName->layout.width = 180;
+  // A character the camera has no code for is marked as soon as it is typed: it would be
+  // written as a blank.
+  CName->setAccepts([](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return title_code::hasCode(static_cast<uint8_t>(c)); });
+  });
+  // Enter in the title does what "Set" does, while "Set" can be pressed.
+  CName->onEnter = [this] {
+    if (SetTitle->enabled()) SetTitleClick();
+  };
   SetTitle = &edit.add<tk::Button>("SetTitle", "Set");
   SetTitle->layout.newRow = false;
   SetTitle->onClick = [this] { SetTitleClick(); };
@@ -96,7 +114,10 @@ void HomePage::CidOtherRead() { link_.send(kClass, 0x01, 0, 0, 0, 1); }
 void HomePage::CidWrite(int index) {
   if (!link_.Trans_chk()) return;
   SetTitle->setEnabled(false);
-  const std::string& text = CName->text();
+  // All twenty positions come from the text as it was when the write began, whatever is typed
+  // into the edit meanwhile.
+  if (index == 1) titleWritten_ = CName->text();
+  const std::string& text = titleWritten_;
   uint16_t code = title_code::kBlank;
   if (index >= 1 && static_cast<size_t>(index) <= text.size()) {
     code = title_code::codeOf(static_cast<uint8_t>(text[static_cast<size_t>(index - 1)]));

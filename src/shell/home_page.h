@@ -25,6 +25,11 @@ namespace velnor {
 namespace title_code {
 inline constexpr uint16_t kBlank = 0x00FD;
 uint16_t codeOf(uint8_t ch);
+// Whether the camera can show the character (the blank included).
+bool hasCode(uint8_t ch);
+// The title the camera holds after the text was written: each character as its code reads
+// back, blanks for the ones it cannot show and after the end of the text, length characters.
+std::string held(const std::string& text, size_t length);
 // The character of a code read back; a code that belongs to no character reads as a blank.
 char charOf(uint16_t code);
 }  // namespace title_code
@@ -67,6 +72,8 @@ class HomePage : public Module {
   std::vector<ReplyRow> rows_;
   // The characters read so far, by position; copied into CName at position 20.
   std::string titleBuffer_;
+  // The text being written, taken when position 1 goes out.
+  std::string titleWritten_;
 };
 
 }  // namespace velnor

@@ -127,13 +127,15 @@ std::vector<ReplyRow> HomePage::writeReplyRows() {
   const Step ratioRead = call(lens, &Lens::LensHirituRead), focusRead = call(lens, &Lens::FocusRead);
 
   std::vector<ReplyRow> rows = {
-      // The title write: the next position until the twentieth, then "Set" is free again.
+      // The title write: the next position until the twentieth, then "Set" is free again and
+      // the edit shows the title as the camera now holds it, blanks where it had no code.
       {0x80, 0x80, nullptr,
        [this] {
          const int position = link_.R(2);
          if (position < kTitleLength) {
            CidWrite(position + 1);
          } else {
+           CName->setText(title_code::held(titleWritten_, kTitleLength));
            SetTitle->setEnabled(true);
          }
        }},

@@ -234,6 +234,17 @@ bool Edit::userEditText(const std::string& t) {
   return true;
 }
 
+bool Edit::userEnter() {
+  if (readOnly_) return false;
+  if (onEnter) onEnter();
+  return true;
+}
+
+void Edit::setAccepts(std::function<bool(const std::string&)> accepts) {
+  accepts_ = std::move(accepts);
+  notify();
+}
+
 UpDown::UpDown(std::string name, Control* parent, int min, int max, int position, Edit* buddy)
     : Control(Kind::UpDown, std::move(name), parent),
       min_(min),

@@ -265,13 +265,23 @@ class Edit : public Control {
   bool userClear();
   // A person's edit that replaced the text at once (a paste, a deletion): one change.
   bool userEditText(const std::string& t);
+  // Enter pressed in the edit. Refused (false) when read-only.
+  bool userEnter();
   std::string valueText() const override { return text_; }
   Event onChange;
+  Event onEnter;
+
+  // What the camera can take, for an edit that carries a typed value: while the text fails
+  // the check the edit is marked invalid, at once, from the keystroke that made it so. Texts
+  // still being typed must pass as long as they can still become a value the camera takes.
+  void setAccepts(std::function<bool(const std::string&)> accepts);
+  bool invalid() const { return accepts_ && !accepts_(text_); }
 
  private:
   std::string text_;
   int maxLength_;
   bool readOnly_ = false;
+  std::function<bool(const std::string&)> accepts_;
 };
 
 // Up-down spinner; its buddy edit shows the position. Setting the position from code rewrites

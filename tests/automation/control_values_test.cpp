@@ -88,6 +88,8 @@ TEST(ControlValues, PropertiesAndTheKindsThatHaveThem) {
       {"Spin", "max", "99"},
       {"Progress", "max", "50"},
       {"Edit", "max", std::nullopt},
+      {"Edit", "invalid", "0"},  // an edit without a check is never marked
+      {"Label", "invalid", std::nullopt},
       {"Status", "0", ""},
       {"Status", "1", "8100 0000 0000 7F"},
       {"Status", "3", std::nullopt},

@@ -25,6 +25,7 @@ TEST(ScriptParser, CommandsAndTheirArguments) {
       {"type CommID \"a \\\"b\\\" \\\\ c\\nd\"", Op::Type, "CommID", "a \"b\" \\ c\nd", 0},
       {"type CommID 12", Op::Type, "CommID", "12", 0},
       {"clear CommID", Op::Clear, "CommID", "", 0},
+      {"enter ZoomDir", Op::Enter, "ZoomDir", "", 0},
       {"answer save \"/tmp/a b.dat\"", Op::AnswerSave, "", "/tmp/a b.dat", 0},
       {"answer open x.dat", Op::AnswerOpen, "", "x.dat", 0},
       {"answer cancel", Op::AnswerCancel, "", "", 0},

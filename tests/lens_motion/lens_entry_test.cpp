@@ -30,8 +30,60 @@ TEST(LensEntry, TypedPositionGoesOutOnceWhenItsFourthCharacterCompletesIt) {
   EXPECT_EQ(directs(r.act([&] { r.retype("FocusStep", "-012"); })), std::vector<Frame>{lensFrame(0x8C, 0xFF, 0xF4)});
   EXPECT_EQ(directs(r.act([&] { r.retype("FocusStep", "-000"); })), std::vector<Frame>{lensFrame(0x8C, 0x00, 0x00)});
   EXPECT_EQ(directs(r.act([&] { r.retype("FocusStep", "0000"); })), std::vector<Frame>{});
-  // A text with other characters reads as 0.
-  EXPECT_EQ(directs(r.act([&] { r.retype("ZoomStep", "12a4"); })), std::vector<Frame>{lensFrame(0x8B, 0x00, 0x00)});
+  // A text with other characters is marked and not sent: read as 0 it would drive the lens to
+  // the wide end.
+  EXPECT_EQ(directs(r.act([&] { r.retype("ZoomStep", "12a4"); })), std::vector<Frame>{});
+  EXPECT_TRUE(r.get<tk::Edit>("ZoomStep").invalid());
+}
+
+// Enter completes a shorter position with leading zeros, as the tool writes positions, and the
+// padded text goes out by the same rule as a fourth typed character. A text the camera cannot
+// take is marked from the keystroke that made it so, and Enter sends nothing for it.
+TEST(LensEntry, EnterPadsAShorterPositionAndWhatCannotBeSentIsMarked) {
+  struct Case {
+    const char* edit;
+    const char* typed;
+    bool markedAtOnce;
+    const char* shownAfterEnter;
+    std::vector<Frame> sentOnEnter;
+  };
+  const Case cases[] = {
+      {"ZoomDir", "150", false, "0150", {lensFrame(0x8B, 0x00, 0x96)}},
+      {"ZoomStep", "7", false, "0007", {lensFrame(0x8B, 0x00, 0x07)}},
+      {"FocusDir", "-12", false, "-012", {lensFrame(0x8C, 0xFF, 0xF4)}},
+      {"FocusStep", "42", false, "0042", {lensFrame(0x8C, 0x00, 0x2A)}},
+      // A zoom position below the wide end, a slip, a lone sign, nothing typed.
+      {"ZoomDir", "-12", true, "-12", {}},
+      {"ZoomDir", "1x", true, "1x", {}},
+      {"FocusDir", "1-2", true, "1-2", {}},
+      {"FocusDir", "-", false, "-", {}},
+      {"ZoomDir", "", false, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " \"" + c.typed + "\"");
+    LensRig r;
+    r.show(std::string(c.edit).find("Step") != std::string::npos ? "Len" : "EASY");
+    auto& e = r.get<tk::Edit>(c.edit);
+    EXPECT_EQ(directs(r.act([&] { r.retype(c.edit, c.typed); })), std::vector<Frame>{});
+    EXPECT_EQ(e.invalid(), c.markedAtOnce);
+    EXPECT_EQ(directs(r.act([&] { e.userEnter(); })), c.sentOnEnter);
+    EXPECT_EQ(e.text(), c.shownAfterEnter);
+  }
+}
+
+TEST(LensEntry, EnterSendsTheZoomFrameForThreeDigitsAndNothingMoreAfterFour) {
+  LensRig r;
+  r.show("EASY");
+  auto& dir = r.get<tk::Edit>("ZoomDir");
+  r.retype("ZoomDir", "150");
+  // 0x83 0x8B, position 150 = 0x0096, camera ID 0, and the checksum that makes the sum 0.
+  EXPECT_EQ(directs(r.act([&] { dir.userEnter(); })), (std::vector<Frame>{{0x83, 0x8B, 0x00, 0x96, 0x00, 0x00, 0x5C}}));
+  EXPECT_EQ(r.get<tk::Edit>("CurrentZoom").text(), "0150") << "the camera's answer shows the position";
+
+  // Four typed characters go out with the fourth; Enter afterwards sends nothing more.
+  EXPECT_EQ(directs(r.act([&] { r.retype("ZoomDir", "0200"); })), std::vector<Frame>{lensFrame(0x8B, 0x00, 0xC8)});
+  EXPECT_EQ(directs(r.act([&] { dir.userEnter(); })), std::vector<Frame>{});
+  EXPECT_EQ(dir.text(), "0200");
 }
 
 TEST(LensEntry, EntryDroppedWhileBusyCanBeSentLater) {

@@ -61,7 +61,35 @@ TEST(TypedWords, ANonHexCharacterSendsNothing) {
     r.showPage(w.page);
     auto& e = r.get<tk::Edit>(w.edit);
     e.userClear();
-    EXPECT_TRUE(typeText(r, e, "00G0").empty());
+    EXPECT_TRUE(typeText(r, e, "00G").empty());
+    EXPECT_TRUE(e.invalid()) << "marked from the slip on, before the word is complete";
+    EXPECT_TRUE(typeText(r, e, "0").empty());
+    EXPECT_TRUE(e.invalid());
+  }
+}
+
+// Enter completes a shorter word with leading zeros and sends it; a word with a slip stays as
+// typed, marked, and sends nothing.
+TEST(TypedWords, EnterSendsAShorterWordPaddedAndNothingForASlip) {
+  for (const TypedWord& w : typedWords()) {
+    SCOPED_TRACE(w.edit);
+    OptionsRig r;
+    r.showPage(w.page);
+    auto& e = r.get<tk::Edit>(w.edit);
+    e.userClear();
+    EXPECT_TRUE(typeText(r, e, "C0").empty());
+    EXPECT_TRUE(e.userEnter());
+    r.rig.settle();
+    EXPECT_EQ(r.rig.take(), std::vector<Frame>{w.sends(0x00C0)});
+    EXPECT_EQ(e.text(), "00C0");
+
+    e.userClear();
+    typeText(r, e, "1x");
+    EXPECT_TRUE(e.invalid());
+    e.userEnter();
+    r.rig.settle();
+    EXPECT_TRUE(r.rig.take().empty());
+    EXPECT_EQ(e.text(), "1x");
   }
 }
 

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -234,3 +236,29 @@ TEST_F(ViewEventRule, TheWheelChangesOnlyAControlThatHasTheFocus) {
 }
 
 }  // namespace
+
+// Enter in an edit reaches the model as its own event, and an edit holding a value the camera
+// cannot take is drawn with a red frame from the keystroke on, until its text is good again.
+TEST_F(ViewEventRule, EnterReachesTheEditAndAMarkedEditIsFramedRed) {
+  f.edit.setAccepts([](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; });
+  f.edit.onEnter = [this] { ++f.events["Enter"]; };
+  auto* w = widget<QLineEdit>(f.edit);
+  w->resize(80, 24);
+  auto framedRed = [w] {
+    const QImage img = w->grab().toImage();
+    const QColor c = img.pixelColor(1, img.height() / 2);
+    return c.red() > 180 && c.green() < 60 && c.blue() < 60;
+  };
+  f.edit.setText("");
+  f.events.clear();
+  type(w, Qt::Key_1, "1");
+  EXPECT_FALSE(framedRed());
+  type(w, Qt::Key_X, "x");
+  EXPECT_EQ(f.edit.text(), "1x");
+  EXPECT_TRUE(f.edit.invalid());
+  EXPECT_TRUE(framedRed());
+  type(w, Qt::Key_Return);
+  EXPECT_EQ(f.events, (std::map<std::string, int>{{"Edit", 2}, {"Enter", 1}}));
+  f.edit.setText("12");
+  EXPECT_FALSE(framedRed());
+}

@@ -48,6 +48,7 @@ TEST(Title, SetWritesAllTwentyPositionsWithBlanksForWhatTheCameraCannotShow) {
   HomeRig r;
   r.connected();
   r.get<tk::Edit>("CName").userEditText("A_\\b");
+  EXPECT_TRUE(r.get<tk::Edit>("CName").invalid()) << "marked before anything is written";
   r.get<tk::Button>("SetTitle").userClick();
   EXPECT_EQ(r.value("SetTitle.enabled"), "0") << "disabled while the write runs";
   r.rig.settle();
@@ -58,11 +59,46 @@ TEST(Title, SetWritesAllTwentyPositionsWithBlanksForWhatTheCameraCannotShow) {
   EXPECT_EQ(r.rig.take(), expected);
   EXPECT_EQ(r.value("SetTitle.enabled"), "1");
   EXPECT_EQ(r.link().busy, 0);
+  // The edit shows at once what the camera now holds, without a read.
+  EXPECT_EQ(r.value("CName"), "A  b" + std::string(16, ' '));
+  EXPECT_FALSE(r.get<tk::Edit>("CName").invalid());
 
   // Read back with the page: the unmapped characters came back as blanks.
   r.rig.page("Col");
   r.rig.page("EASY");
   EXPECT_EQ(r.value("CName"), "A  b" + std::string(16, ' '));
+}
+
+// Enter writes the title as "Set" does. What goes out is the text as it was at Enter, even when
+// a person types on while the twenty positions are written, and that is what the edit shows.
+TEST(Title, EnterWritesTheTextAsItWasAndTheEditShowsWhatTheCameraHolds) {
+  HomeRig r;
+  r.connected();
+  auto& name = r.get<tk::Edit>("CName");
+  name.userClear();
+  for (char c : std::string("Gate")) name.userType(c);
+  EXPECT_FALSE(name.invalid());
+  name.userType('_');
+  EXPECT_TRUE(name.invalid()) << "marked from the keystroke on";
+  name.userType('2');
+
+  const auto sent = r.act([&] {
+    name.userEnter();
+    name.userType('X');  // while position 1 is on its way
+    name.userEnter();    // "Set" is disabled: nothing starts
+  });
+  std::vector<Frame> expected = {frame(0x80, 0x80, 1, 0x00, 0x10), frame(0x80, 0x80, 2, 0x01, 0x0A),
+                                 frame(0x80, 0x80, 3, 0x01, 0x1D), frame(0x80, 0x80, 4, 0x01, 0x0E),
+                                 frame(0x80, 0x80, 5, 0x00, 0xFD), frame(0x80, 0x80, 6, 0x00, 0x02)};
+  for (uint8_t i = 7; i <= 20; ++i) expected.push_back(frame(0x80, 0x80, i, 0x00, 0xFD));
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(name.text(), "Gate 2" + std::string(14, ' '));
+  EXPECT_FALSE(name.invalid());
+
+  // A read of the page finds the same title.
+  r.rig.page("Col");
+  r.rig.page("EASY");
+  EXPECT_EQ(name.text(), "Gate 2" + std::string(14, ' '));
 }
 
 TEST(Title, ReadDecodesEachPositionAndAlwaysGivesTwentyCharacters) {
