@@ -36,6 +36,9 @@ bool isStepping(uint8_t c0, uint8_t c1) {
 
 constexpr uint8_t kLineSettingsClass = 0x89, kLineSettingsRead = 0x11;
 
+// Word reads of the memories, and word writes of one address and value.
+constexpr uint8_t kMemoryWord[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F, 0x92, 0x93, 0x96, 0x97, 0x9C, 0x9E};
+
 // The auto-focus sample reads: the camera may put a count in R1.
 bool r1CarriesData(uint8_t c0, uint8_t c1) { return c0 == 0x83 && c1 >= 0x30 && c1 <= 0x33; }
 
@@ -44,9 +47,13 @@ uint8_t keptClass(uint8_t r0) { return static_cast<uint8_t>(r0 & 0x9F); }
 
 }  // namespace
 
+bool memoryWordClass(uint8_t c0) {
+  return std::find(std::begin(kMemoryWord), std::end(kMemoryWord), c0) != std::end(kMemoryWord);
+}
+
 AnswerKey answerKey(const uint8_t* c) {
   AnswerKey k{c[0], c[1], c[2], 2, 0};
-  k.mustEcho = c[0] == kLineSettingsClass && c[1] == kLineSettingsRead;
+  k.mustEcho = (c[0] == kLineSettingsClass && c[1] == kLineSettingsRead) || memoryWordClass(c[0]);
   if (c[0] == kRamRead || r1CarriesData(c[0], c[1])) k.parts = 1;
   if (uint16_t top = eepromTop(c[0])) {
     k.parts = 3;

@@ -25,12 +25,16 @@ struct AnswerKey {
   uint8_t c0 = 0, c1 = 0, c2 = 0;
   uint8_t parts = 0;        // 0: nothing, 1: the class, 2: and C1, 3: and C2
   uint16_t addressTop = 0;  // EEPROM classes: the highest word address; answers echo it wrapped
-  // The line settings read: the line search sends it at each rate and knows the camera's stop
-  // bits only from its answer, which always echoes it. A reply that does not is never its answer.
+  // Its answer always echoes it, so a reply that does not is never its answer: the line settings
+  // read (the line search knows the camera's stop bits only from its answer) and the memories'
+  // word reads and writes (whose data can repeat their own echo, so that a frame read from the
+  // start of a broken copy of the answer can have a good checksum and the class).
   bool mustEcho = false;
   bool operator==(const AnswerKey&) const = default;
 };
 AnswerKey answerKey(const uint8_t* command7);
+// The memories' word reads and one-word writes: the classes whose answers echo the word address.
+bool memoryWordClass(uint8_t c0);
 // The reply echoes every part of the key; an error reply that keeps the class counts.
 bool fitsStrictly(const uint8_t* reply7, const AnswerKey& key);
 // An error reply that keeps the key's class, or one that keeps no class at all.
@@ -42,7 +46,7 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
-inline constexpr const char* kNotEchoed = "does not echo the line settings read, whose answer always does: passed over";
+inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
 
 class AnswerBook {
  public:

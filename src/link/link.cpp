@@ -78,6 +78,8 @@ void Link::writeFrame() {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
     // After a line failure the user has been told already.
     if (ui_.dialogs && !lineErrorReported_) ui_.dialogs->message(kAppTitle, kNotOpenText, tk::Buttons::Ok, tk::Icon::Error);
+    // Nothing reaches the camera: a transfer started now ends at once, as on a line that fails.
+    for (auto& f : lineFailed) f();
   } else if (!port_.write(buf, 7)) {
     reportLineError();
   }

@@ -9,14 +9,9 @@
 namespace velnor {
 namespace {
 
-// Word reads of the memories, and word writes of one address and value.
-constexpr uint8_t kResendable[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F, 0x92, 0x93, 0x96, 0x97, 0x9C, 0x9E};
-
 }  // namespace
 
-bool LinkMachine::resendableClass(uint8_t c0) {
-  return std::find(std::begin(kResendable), std::end(kResendable), c0) != std::end(kResendable);
-}
+bool LinkMachine::resendableClass(uint8_t c0) { return memoryWordClass(c0); }
 
 void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable, double minAnswerMs) {
   // Bytes from the camera about this command come after its seven bytes at the earliest; the tail

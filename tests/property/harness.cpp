@@ -659,6 +659,12 @@ void Harness::onMessage(const std::string& caption, const std::string& text) {
   messageSinceProgress_ = true;
   const Of of = messageOf(caption, text);
   if (of == Of::None) return;
+  if (sameKind(of, starting_)) {
+    // A transfer that cannot run (its first frame written into a port closed by a line failure)
+    // ends at once with its own message, while the person is starting it.
+    note("   the transfer being started ended with this message");
+    return;
+  }
   for (const Transfer& t : dead_) {
     if (!sameKind(of, t.kind)) continue;
     if (inAction_ && t.step == step_) continue;  // said by the interruption itself
@@ -820,7 +826,9 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   if (takeOver) active_ = t;
   const size_t before = sent_.size();
   inAction_ = true;
+  starting_ = Transfer::Dump;
   mw->form.get<tk::Button>(k.button).userClick();
+  starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
@@ -861,7 +869,9 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   if (takeOver) active_ = t;
   const size_t before = sent_.size();
   inAction_ = true;
+  starting_ = Transfer::Upload;
   mw->form.get<tk::Button>("PtoC0").userClick();
+  starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
@@ -911,7 +921,9 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
   if (takeOver) active_ = t;
   const size_t before = sent_.size();
   inAction_ = true;
+  starting_ = Transfer::Compare;
   mw->form.get<tk::Button>("CompareButton").userClick();
+  starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;

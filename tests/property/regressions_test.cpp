@@ -124,7 +124,20 @@ TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
   echoing.memorySeed = 2;
   const std::vector<Step> dump = {steps::page("EEP", 2), steps::wait(1000, 2),
                                   steps::dump(DumpOf::DspEeprom, false, 2), steps::wait(3000, 2)};
+  // The same outside a transfer: the "EEP" page's read of word 0000, whose answer ends in 00 90,
+  // is preceded by its first two bytes 90 00; the frame read from them echoes the class only and
+  // was taken as the answer, so the next read went out while the answer was still arriving.
+  CameraParams pageRead;
+  pageRead.baud = 38400;
+  pageRead.faults = {1, 1, 1, 44, 1, 0, 1, 0};
+  pageRead.lateMaxMs = 1;
+  pageRead.collisions = 1;
+  pageRead.memorySeed = 29476;
   expectAllHold({
+      {"the EEP page's word read (1.flight.shifted)",
+       pageRead,
+       {steps::page("EEP"), steps::upload({{0x92, 0x0000, 0x0000}}, false, 7988)},
+       {0x92, 0x00, 0x00}},
       {"(failed before the link was rebuilt: 1.flight.shifted)", echoing, dump, {0x9D, 0x00, 0xFF}},
       {"the file (failed before the link was rebuilt: 2.file, line 38 holds 9D00 for 7C9D)",
        echoing,
@@ -254,6 +267,13 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
         steps::control("EEPAdr3", 0), steps::cancel(), steps::upload({{0x83, 0, 0}, {0x9C, 0, 0xC89C}}, false),
         steps::wait(3000)},
        {0x9C, 0x00, 0x00, 0xC8}},
+      // After a line failure the port stays closed until "Cancel": a dump started then sent its
+      // first read into the closed port and waited, and ended only with the page, long after.
+      {"a dump started on the port closed by a line failure (5.message.cable.dump)",
+       answering(),
+       {steps::wait(4100), steps::unplug(), steps::page("EEP"), steps::replug(), steps::dump(DumpOf::DspSend, false),
+        steps::unplug(), steps::page("Len")},
+       {0x86}},
       // "Reset" drops the home page's read; the page changed to next sends its own read. The
       // home page's late answer is passed over, and then its copy came: it echoes neither the
       // command outstanding nor the one answered last, and was taken for the new page's answer.
