@@ -90,6 +90,7 @@ void Connection::Trans_Create(int portIndex) {
   form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
   s_.firstContact = 1;
   s_.probeIndex = 0;
+  link_.setSearching(true);
   link_.resetParser();
   link_.setIdle();
   PONTimer2->stop();
@@ -102,6 +103,7 @@ void Connection::PONTimer1Timer() {
   ++s_.probeIndex;
   if (s_.probeIndex < 1 || s_.probeIndex > 3) {
     PONTimer1->stop();
+    link_.setSearching(false);
     status_.setPanel(0, kNotConnect);
     showLine(kLineNotFound);
     return;
@@ -119,6 +121,7 @@ void Connection::PONTimer1Timer() {
   link_.resetParser();
   link_.setIdle();
   s_.firstContact = 1;
+  link_.setSearching(true);
   CommIDRead2();
 }
 
@@ -131,6 +134,7 @@ void Connection::onValidReply() {
     // The end of the probe: the line settings are kept for the settle, and the reply goes to
     // no page.
     s_.firstContact = 0;
+    link_.setSearching(false);
     // Only the line settings read's own answer gives the camera's stop bits; an error reply to
     // it, or a reply that came unasked, proves the rate alone, and the tool's stop bits stay.
     const bool lineSettings = link_.R(0) == 0x89 && link_.R(1) == 0x11;
@@ -212,6 +216,7 @@ void Connection::CancelPushClick() {
   if (link_.busy == 1) link_.clearBusy();
   for (auto& hook : cancelHooks) hook();
   s_.probeIndex = 0;
+  link_.setSearching(true);
   PONTimer1->start();
 }
 

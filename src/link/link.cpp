@@ -1,6 +1,7 @@
 #include "link/link.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "link/frame.h"
@@ -139,8 +140,22 @@ void Link::writeCommand() {
   forgetStalePartial();
   // Observers see the frame go out while nothing is outstanding yet.
   writeFrame();
-  machine_.sent(buf, now(), rate_, transfer_ && resends_, minAnswerMs());
+  machine_.sent(buf, now(), rate_, resendKind(buf), minAnswerMs());
   rearm();
+}
+
+LinkMachine::Resend Link::resendKind(const uint8_t* f) const {
+  // The line search times its reads itself, one a tick at each rate.
+  if (!resends_ || searching_) return LinkMachine::Resend::Never;
+  if (transfer_) return LinkMachine::Resend::Word;
+  // Reads change nothing and their answers echo what they asked, so a lost answer costs a resend,
+  // not the page: the setting reads (sub-command bit 7 clear) and the memories' word reads; not a
+  // read whose answer echoes only its class.
+  constexpr uint8_t kWordReads[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F};
+  const bool settingRead = f[0] >= 0x80 && f[0] <= 0x8A && !(f[1] & 0x80);
+  const bool wordRead = std::find(std::begin(kWordReads), std::end(kWordReads), f[0]) != std::end(kWordReads);
+  if ((settingRead || wordRead) && answerKey(f).parts >= 2) return LinkMachine::Resend::Read;
+  return LinkMachine::Resend::Never;
 }
 
 void Link::forgetStalePartial() {

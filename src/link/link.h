@@ -96,12 +96,15 @@ class Link {
   // after noise counts as quiet.
   void resetParser();
 
-  // Resends of a transfer's words: on while a transfer runs with "Resend Lost Words" ticked.
+  // Resends of a transfer's words while a transfer runs, else of the pages' reads; both only with
+  // "Resend Lost Words" ticked.
   void setTransfer(bool on) {
     transfer_ = on;
     if (on) machine_.newTransfer();
     if (!on) machine_.stopResending();
   }
+  // The line search runs (its reads are never sent again by the link).
+  void setSearching(bool on) { searching_ = on; }
   void setResends(bool on) {
     resends_ = on;
     if (!on) machine_.stopResending();
@@ -173,6 +176,7 @@ class Link {
   void forgetStalePartial();
   // Writes the command in buf and tells the machine.
   void writeCommand();
+  LinkMachine::Resend resendKind(const uint8_t* frame7) const;
   double minAnswerMs() const;
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
@@ -184,6 +188,7 @@ class Link {
   LinkMachine machine_;
   int rate_ = 0;  // the line rate last set
   bool transfer_ = false, resends_ = true;
+  bool searching_ = false;
   int64_t armedAt_ = -1;
   size_t behind_ = 0;
   int64_t lastByteAt_ = 0, frameStartAt_ = 0;

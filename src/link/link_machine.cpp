@@ -13,14 +13,15 @@ namespace {
 
 bool LinkMachine::resendableClass(uint8_t c0) { return memoryWordClass(c0); }
 
-void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, bool resendable, double minAnswerMs) {
+void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, double minAnswerMs) {
   // Bytes from the camera about this command come after its seven bytes at the earliest; the tail
   // of the answer before comes right behind that answer.
   if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs / 2);
   book_.sent(f, now, rate);
   std::copy(f, f + 7, frame_.begin());
   rate_ = rate;
-  resendable_ = resendable && resendableClass(f[0]);
+  pageRead_ = resend == Resend::Read;
+  resendable_ = pageRead_ || (resend == Resend::Word && resendableClass(f[0]));
   tries_ = 1;
   failedAnswers_ = 0;
   silentTries_ = 0;
@@ -49,7 +50,7 @@ const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onH
   if (why || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;
   resendAt_ = -1;
-  if (resendable_) {
+  if (resendable_ && !pageRead_) {
     watchTail_ = true;
     tailUntil_ = -1;
     tailFrame_ = frame_;
@@ -131,9 +132,6 @@ LinkMachine::Do LinkMachine::failed(const char* why, int64_t now) {
 LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
   reason_ = why;
   resendAt_ = -1;
-  // The try is given up: its answer may still come, and is owed.
-  book_.released();
-  if (state_ == State::Waiting) state_ = State::Idle;
   if (answerFailed) {
     ++failedAnswers_;
     silentTries_ = 0;
@@ -141,6 +139,15 @@ LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
     ++silentTries_;
   }
   const bool lost = answerFailed ? failedAnswers_ >= kMaxTries : silentTries_ >= kMaxTries;
+  if ((lost || tries_ >= kMaxSends) && pageRead_) {
+    // A page's read is not given up: its last try is waited for as any command's answer is,
+    // the no-reply hint shows, and "Cancel" starts the link again.
+    resendable_ = false;
+    return Do::Nothing;
+  }
+  // The try is given up: its answer may still come, and is owed.
+  book_.released();
+  if (state_ == State::Waiting) state_ = State::Idle;
   if (lost || tries_ >= kMaxSends) {
     resendable_ = false;
     return Do::GiveUp;
@@ -161,7 +168,8 @@ int64_t LinkMachine::deadline() const {
 }
 
 int LinkMachine::tryTimeMs() const {
-  const bool last = silentTries_ + 1 >= kMaxTries || tries_ >= kMaxSends;
+  // A page's read waits no longer on its last try: a silent camera is told by the no-reply hint.
+  const bool last = !pageRead_ && (silentTries_ + 1 >= kMaxTries || tries_ >= kMaxSends);
   return last ? std::max(rtoMs_, kLastTryMs) : rtoMs_;
 }
 

@@ -24,6 +24,10 @@ class LinkMachine {
   enum class State : uint8_t { Idle, Waiting, Settling };
   // What the link is to do now.
   enum class Do : uint8_t { Nothing, Resend, GiveUp };
+  // Whether a command may go out again when its answer does not come: a transfer's word (given
+  // up after its last try, with the transfer's message), or a page's read (whose last try is
+  // then waited for as any command is, until "Cancel").
+  enum class Resend : uint8_t { Never, Word, Read };
 
   // A word is given up after kMaxTries answers to it failed (a bad checksum, an error answer,
   // another word's answer), or after kMaxTries tries in a row got nothing in their time, the
@@ -45,9 +49,10 @@ class LinkMachine {
   // word reads of the memories and the word writes of one address and value.
   static bool resendableClass(uint8_t c0);
 
-  // A new command went out at `rate`; `resendable`: a transfer's word that may be sent again.
-  // minAnswerMs: the least time the command and its answer take on the line (0: unknown).
-  void sent(const uint8_t* frame7, int64_t now, int rate, bool resendable, double minAnswerMs);
+  // A new command went out at `rate`; `resend`: whether it may be sent again (a Word only when
+  // its class is resendableClass). minAnswerMs: the least time the command and its answer take
+  // on the line (0: unknown).
+  void sent(const uint8_t* frame7, int64_t now, int rate, Resend resend, double minAnswerMs);
   // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a wait given
   // up): the command stays owed, its resends end.
   void released();
@@ -98,7 +103,8 @@ class LinkMachine {
   State state() const { return state_; }
   bool settling() const { return state_ == State::Settling; }
   bool due() const { return book_.due(); }
-  // A transfer's word is waiting for its answer and will be sent again if it does not come.
+  // The command outstanding (a transfer's word, a page's read) will be sent again if its answer
+  // does not come.
   bool resendWait() const { return book_.due() && resendable_; }
   int tries() const { return tries_; }
   const uint8_t* frame() const { return frame_.data(); }
@@ -122,6 +128,7 @@ class LinkMachine {
   std::array<uint8_t, 7> frame_{};
   int rate_ = 0;
   bool resendable_ = false;
+  bool pageRead_ = false;  // the command outstanding is a page's read, not a transfer's word
   int tries_ = 0;
   int failedAnswers_ = 0;  // answers to this word refused so far
   int silentTries_ = 0;    // tries timed out since the camera last showed it answers

@@ -94,9 +94,11 @@ bool Resender::take() {
 }
 
 void Resender::onResent(int tries) {
+  link_.noteSent(kTryTexts[tries <= LinkMachine::kMaxSends ? tries : LinkMachine::kMaxSends]);
+  // A page's read sent again is the link's own business: the note counts a transfer's words.
+  if (!active_) return;
   if (tries == 2) ++resentWords_;
   status_.setNote(resentText(resentWords_));
-  link_.noteSent(kTryTexts[tries <= LinkMachine::kMaxSends ? tries : LinkMachine::kMaxSends]);
 }
 
 void Resender::giveUp(const uint8_t* frame, const char* why) {

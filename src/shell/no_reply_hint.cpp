@@ -59,6 +59,8 @@ void NoReplyHint::NoReplyTimerTimer() {
   // stuck, and the user is told which try it waits on.
   if (link_.machine().resendWait()) {
     status_.setNote(slowAnswerHint(link_.machine().tries()));
+    // Looked at again: a page's read that stops being sent again waits on without a resend.
+    NoReplyTimer->start();
   } else if (status_.note() != kPortClosedHint) {
     show(damaged_ ? kDamagedRepliesHint : kNoReplyHint);
   }

@@ -74,6 +74,7 @@ TEST(LensTimers, ZoomPollingStopsForGoodOnABusyTick) {
   auto& check = r.get<tk::CheckBox>("CurrentCheck");
   auto& timer = r.get<tk::Timer>("LensTimer1");
   check.userClick();
+  r.get<tk::MenuItem>("ResendLostWords").userClick();  // the poll's read goes out once
   r.rig.cam.inject(camsim::Fault::DropReply);  // the first poll's answer never comes
   r.rig.clock.advance(10000);
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{lensFrame(0x00)});

@@ -39,7 +39,7 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
   for (const Case& c : cases) {
     for (int path = 0; path < 3; ++path) {
       LinkMachine m;
-      m.sent(c.c.f, 0, kRate, c.transfer, 0);
+      m.sent(c.c.f, 0, kRate, c.transfer ? LinkMachine::Resend::Word : LinkMachine::Resend::Never, 0);
       Do d = Do::Nothing;
       if (path == 0) {  // no answer
         d = m.due(LinkMachine::kCeilingMs + 1);
@@ -69,7 +69,7 @@ TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
   LinkMachine m;
   const Cmd c = cmd(0x90, 0x01, 0x00);
   int64_t now = 0;
-  m.sent(c.f, now, kRate, true, 0);
+  m.sent(c.f, now, kRate, LinkMachine::Resend::Word, 0);
   for (int tries = 1; tries < LinkMachine::kMaxTries; ++tries) {
     now = m.deadline();
     ASSERT_EQ(m.due(now), Do::Resend) << tries;
@@ -103,7 +103,7 @@ TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
     LinkMachine m;
     const Cmd w = cmd(0x90, 0x02, 0xC3);
     int64_t now = 0;
-    m.sent(w.f, now, kRate, true, 0);
+    m.sent(w.f, now, kRate, LinkMachine::Resend::Word, 0);
     for (size_t k = 0; k < tries.size(); ++k) {
       // Four tries in a row timed out before this one.
       const bool mayBeLast = k >= 4 && tries.find_first_not_of('T', k - 4) >= k;
@@ -146,7 +146,7 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
   auto word = [&](uint16_t a) { return cmd(0x90, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)); };
   for (uint16_t a = 0; a < 20; ++a) {  // fast answers: the time converges to its floor
     const Cmd c = word(a);
-    m.sent(c.f, now, kRate, true, 0);
+    m.sent(c.f, now, kRate, LinkMachine::Resend::Word, 0);
     now += 3;
     ASSERT_EQ(m.reply(answerTo(c).f, now, kRate, false), nullptr);
   }
@@ -154,7 +154,7 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
   EXPECT_EQ(low, LinkMachine::kFloorMs);
   // A word whose answers now take 80 ms: two tries time out.
   const Cmd slow = word(20);
-  m.sent(slow.f, now, kRate, true, 0);
+  m.sent(slow.f, now, kRate, LinkMachine::Resend::Word, 0);
   for (int i = 0; i < 2; ++i) {
     now = m.deadline();
     ASSERT_EQ(m.due(now), Do::Resend);
@@ -164,7 +164,7 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
   ASSERT_EQ(m.reply(answerTo(slow).f, now, kRate, false), nullptr);
   // The next word waits the backed-off time, not the floor.
   const Cmd next = word(21);
-  m.sent(next.f, now, kRate, true, 0);
+  m.sent(next.f, now, kRate, LinkMachine::Resend::Word, 0);
   EXPECT_EQ(m.deadline() - now, 4 * low);
   // Answered at its first try: a sample, and the time follows the line again.
   now += 80;
@@ -177,7 +177,7 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
 TEST(LinkMachine, TheLineSettlesOnlyAfterASilence) {
   LinkMachine m;
   const Cmd c = cmd(0x81, 0x00);
-  m.sent(c.f, 0, kRate, false, 0);
+  m.sent(c.f, 0, kRate, LinkMachine::Resend::Never, 0);
   m.spoiled(5, 0);
   for (int64_t t = 10; t < 200; t += 10) {
     m.noise(t);

@@ -173,6 +173,7 @@ TEST(DefectAuto, PauseEndingWhileTheLinkIsBusyStopsTheRun) {
   ASSERT_TRUE(r.timerRunning());
   r.rig.cam.lateMs = 1500;
   r.rig.cam.inject(camsim::Fault::LateReply);
+  r.rig.get<tk::MenuItem>("ResendLostWords").userClick();  // the slow read goes out once
   r.click("KiAuRe");
   r.finish();
   EXPECT_EQ(r.rig.take(), then(storingPass(1, 0x123, 0x045), tableReads()));

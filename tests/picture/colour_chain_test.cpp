@@ -115,9 +115,12 @@ TEST(ColourChain, RepeatLoopsUntilUntickedThenEndsAfterThePass) {
   EXPECT_EQ(r.link().busy, 0);
   auto sent = r.rig.take();
   const auto pass = detectionPass();
-  ASSERT_GE(sent.size(), 3 * pass.size());
-  ASSERT_EQ(sent.size() % pass.size(), 0u) << "the loop ends at the end of a pass";
-  for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], pass[i % pass.size()]) << "frame " << i;
+  size_t loop = 0;
+  while (loop < sent.size() && sent[loop] == pass[loop % pass.size()]) ++loop;
+  ASSERT_GE(loop, 3 * pass.size());
+  ASSERT_EQ(loop % pass.size(), 0u) << "the loop ends at the end of a pass";
+  // After it, only the page's read for the change refused while the loop ran.
+  if (loop < sent.size()) EXPECT_EQ(sent[loop], frame(0x82, 0x00));
   EXPECT_EQ(r.value("R_DET"), "5555");
 }
 

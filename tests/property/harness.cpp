@@ -551,10 +551,9 @@ void Harness::sample() {
   } else if (busySince_ < 0) {
     busySince_ = now;
   }
-  // A transfer waits for a word's answer before it sends the word again: the no-reply hint is
-  // not owed meanwhile.
-  if (mw->resender->active() && resendsOn_ && !sent_.empty() && resendable(sent_.back().frame[0]) &&
-      mw->link->answerDue()) {
+  // The link waits for an answer before it sends the command again (a transfer's word, a page's
+  // read): the no-reply hint is not owed meanwhile.
+  if (mw->link->machine().resendWait()) {
     lastResendWait_ = now;
   }
   checkNoReplyHint();
@@ -663,6 +662,7 @@ void Harness::onMessage(const std::string& caption, const std::string& text) {
     // A transfer that cannot run (its first frame written into a port closed by a line failure)
     // ends at once with its own message, while the person is starting it.
     note("   the transfer being started ended with this message");
+    startEnded_ = true;
     return;
   }
   for (const Transfer& t : dead_) {
@@ -827,12 +827,13 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   const size_t before = sent_.size();
   inAction_ = true;
   starting_ = Transfer::Dump;
+  startEnded_ = false;
   mw->form.get<tk::Button>(k.button).userClick();
   starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && started(before) && mw->resender->active()) {
+  if (takeOver && started(before) && !startEnded_ && mw->resender->active()) {
     startWatching(*active_);
     expectedFiles_.push_back(path);
   } else {
@@ -870,12 +871,13 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   const size_t before = sent_.size();
   inAction_ = true;
   starting_ = Transfer::Upload;
+  startEnded_ = false;
   mw->form.get<tk::Button>("PtoC0").userClick();
   starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && started(before)) {
+  if (takeOver && started(before) && !startEnded_) {
     startWatching(*active_);
   } else {
     active_ = was;
@@ -922,12 +924,13 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
   const size_t before = sent_.size();
   inAction_ = true;
   starting_ = Transfer::Compare;
+  startEnded_ = false;
   mw->form.get<tk::Button>("CompareButton").userClick();
   starting_ = -1;
   inAction_ = false;
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && started(before)) {
+  if (takeOver && started(before) && !startEnded_) {
     startWatching(*active_);
   } else {
     active_ = was;

@@ -258,6 +258,7 @@ class Harness {
 
   std::vector<Sent> sent_;
   bool inAction_ = false;
+  bool startEnded_ = false;  // the transfer being started ended with its message at once
   int starting_ = -1;  // the kind of transfer a click is starting (Transfer::Dump ...), -1: none
   int64_t lastProgress_ = 0;
   bool messageSinceProgress_ = false;

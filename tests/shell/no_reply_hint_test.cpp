@@ -15,11 +15,16 @@ void select(Rig& rig, const std::string& caption) {
   rig.clock.runDue();
 }
 
+// A page's read is sent again when its answer does not come; these cases are about what the hint
+// says when an answer stays away, so each read goes out once (menu "Option": resends off).
+void resendsOff(Rig& rig) { rig.mw->form.get<tk::MenuItem>("ResendLostWords").userClick(); }
+
 }  // namespace
 
 TEST(NoReplyHint, ShowsAfterTwoSecondsAndCancelRemovesIt) {
   Rig rig;
   rig.connect();
+  resendsOff(rig);
   std::vector<std::string> panels = {rig.mw->StatusBar1->panel(0), rig.mw->StatusBar1->panel(1)};
   rig.cam.inject(camsim::Fault::DropReply);
   select(rig, "ALC");
@@ -41,6 +46,7 @@ TEST(NoReplyHint, ShowsAfterTwoSecondsAndCancelRemovesIt) {
 TEST(NoReplyHint, ALateValidReplyRemovesItAndABadOneDoesNot) {
   Rig rig;
   rig.connect();
+  resendsOff(rig);
   rig.cam.lateMs = 3000;
   rig.cam.inject(camsim::Fault::LateReply);
   select(rig, "ALC");
@@ -87,6 +93,7 @@ TEST(NoReplyHint, ShowsWhenNoCameraAnswersTheProbe) {
 TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndNeverForNoiseWhileIdle) {
   Rig rig;
   rig.connect();
+  resendsOff(rig);
   rig.page("Col");
   rig.cam.inject(camsim::Fault::DropReply);
   rig.page("ALC");  // its first read gets no answer
@@ -125,6 +132,7 @@ TEST(NoReplyHint, SaysWhyNothingUsableCame) {
   {
     Rig rig;
     rig.connect();
+    resendsOff(rig);
     rig.cam.inject(camsim::Fault::BadChecksum);
     select(rig, "ALC");
     rig.clock.advance(2100);
