@@ -1,8 +1,11 @@
 #include "link/resend.h"
 
+#include <algorithm>
+
 #include "link/frame.h"
 #include "link/link.h"
 #include "toolkit/control.h"
+#include "toolkit/scheduler.h"
 
 namespace velnor {
 namespace {
@@ -40,6 +43,17 @@ Resender::Resender(Link& link, tk::TabControl& pages, tk::StatusBar& status)
   };
 }
 
+// The window's clock: virtual in tests and headless scripts.
+int64_t Resender::nowMs() {
+  tk::Form* form = status_.form();
+  return form && form->scheduler() ? form->scheduler()->nowMs() : 0;
+}
+
+std::string Resender::timeLeftText(int64_t ms) {
+  if (ms < 90000) return "about " + std::to_string(std::max<int64_t>(1, (ms + 999) / 1000)) + " s left";
+  return "about " + std::to_string((ms + 30000) / 60000) + " min left";
+}
+
 std::string Resender::resentText(int words) {
   return "Resent: " + std::to_string(words) + (words == 1 ? " word" : " words");
 }
@@ -58,14 +72,64 @@ void Resender::begin(Transfer t) {
   active_ = true;
   page_ = pages_.activeIndex();
   link_.setTransfer(true);
-  if (resentWords_ > 0) status_.setNote("");
+  // What the note said of the transfer before is over.
+  if (showsOwnNote()) status_.setNote("");
+  note_.clear();
   resentWords_ = 0;
+  startMs_ = nowMs();
+  timeLeft_.clear();
 }
 
 void Resender::end() {
   active_ = false;
   link_.setTransfer(false);
+  // The time left is over with it; the words resent stay told.
+  if (!timeLeft_.empty()) {
+    timeLeft_.clear();
+    if (showsOwnNote()) showNote(runningNote(), tk::StatusBar::Tone::Plain);
+  }
 }
+
+void Resender::complete(const std::string& done) {
+  end();
+  showNote(resentWords_ > 0 ? done + " (" + resentText(resentWords_) + ")" : done, tk::StatusBar::Tone::Plain);
+}
+
+void Resender::progress(int64_t done, int64_t total) {
+  if (!active_ || done <= 0 || total <= 0) return;
+  const int64_t elapsed = nowMs() - startMs_;
+  const int64_t left = elapsed * std::max<int64_t>(0, total - done) / done;
+  if (timeLeft_.empty() && (elapsed < kTimeLeftAfterMs || left < kTimeLeftFromMs)) return;
+  std::string text = timeLeftText(left);
+  if (text == timeLeft_) return;
+  timeLeft_ = std::move(text);
+  // A hint that asks the user to act, or says a change was not sent, keeps its place.
+  if (status_.note().empty() || showsOwnNote()) showNote(runningNote(), tk::StatusBar::Tone::Plain);
+}
+
+void Resender::restoreNote() {
+  // The time left may have moved on while the hint stood.
+  if (active_) {
+    showNote(runningNote(), tk::StatusBar::Tone::Plain);
+  } else {
+    status_.setNote(note_, noteTone_);
+  }
+}
+
+std::string Resender::runningNote() const {
+  std::string resent = resentWords_ > 0 ? resentText(resentWords_) : std::string();
+  if (timeLeft_.empty()) return resent;
+  std::string text = transfer_.label + ": " + timeLeft_;
+  return resent.empty() ? text : text + " (" + resent + ")";
+}
+
+void Resender::showNote(const std::string& text, tk::StatusBar::Tone tone) {
+  note_ = text;
+  noteTone_ = tone;
+  status_.setNote(text, tone);
+}
+
+bool Resender::showsOwnNote() const { return !note_.empty() && status_.note() == note_; }
 
 void Resender::stop(Stop why) {
   if (!active_) return;
@@ -98,7 +162,7 @@ void Resender::onResent(int tries) {
   // A page's read sent again is the link's own business: the note counts a transfer's words.
   if (!active_) return;
   if (tries == 2) ++resentWords_;
-  status_.setNote(resentText(resentWords_));
+  showNote(runningNote(), tk::StatusBar::Tone::Plain);
 }
 
 void Resender::giveUp(const uint8_t* frame, const char* why) {
@@ -107,6 +171,8 @@ void Resender::giveUp(const uint8_t* frame, const char* why) {
   end();
   std::string message = t.what + " stopped at " + (t.where ? t.where(frame) : std::string("a word")) + ": " + why +
                         " after " + std::to_string(link_.machine().tries()) + " tries.";
+  // The one case where resending concerns the user: a word is missing.
+  showNote(resentWords_ > 0 ? resentText(resentWords_) + ". " + message : message, tk::StatusBar::Tone::Alert);
   if (t.giveUp) t.giveUp(message);
 }
 

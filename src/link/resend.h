@@ -3,6 +3,12 @@
 // link's state machine's (LinkMachine); this class gives it the transfer's words and turns a
 // word given up into the transfer's message.
 //
+// The status bar's note follows the transfer in the plain tone: the words resent so far, and on a
+// long transfer about how long it has left (from its rate so far); at its end, what it did and
+// where ("EEPROM 1: 1,023 words saved to /home/tech/eep1.dat"). Resends on a clean line are the
+// tool's own business (the PC busy for a moment), not the user's: only a word given up turns the
+// note into an alert.
+//
 // A transfer ends whole, whatever stops it: its owner is told (stopped) and closes its file,
 // clears the flags that route replies to it and stops its timers, so nothing of it is sent or
 // shown afterwards. "Cancel", "Reset", the connection start-up, leaving the transfer's page, a
@@ -14,11 +20,7 @@
 #include <string>
 
 #include "link/link_machine.h"
-
-namespace tk {
-class StatusBar;
-class TabControl;
-}  // namespace tk
+#include "toolkit/control.h"
 
 namespace velnor {
 
@@ -41,6 +43,7 @@ class Resender {
   enum class Stop { Cancel, Reset, StartUp, Probe, Replaced, PageLeft, LineFailed, ResendsOff };
   struct Transfer {
     std::string what;  // "The EEPROM 1 dump", "The upload", ...
+    std::string label;  // how the note names it while it runs: "EEPROM 1 dump", "Upload", ...
     // Where the frame sits, for the message: "word 01A3", "line 12".
     std::function<std::string(const uint8_t* frame)> where;
     // The transfer ended after its last try failed; the link is idle, the message is for the user.
@@ -58,6 +61,18 @@ class Resender {
   void begin(Transfer t);
   // The transfer ended (complete, or ended by its owner).
   void end();
+  // The transfer is done: it ends, and the note says what it did (`done`, e.g. "EEPROM 1: 1,023
+  // words saved to /home/tech/eep1.dat"), with the words resent on the way.
+  void complete(const std::string& done);
+  // The transfer has come `done` of `total` steps (its bar's). Once it has run kTimeLeftAfterMs
+  // with at least kTimeLeftFromMs to go, the note says about how long is left, and goes on saying
+  // it to the end.
+  void progress(int64_t done, int64_t total);
+  static constexpr int kTimeLeftAfterMs = 1500, kTimeLeftFromMs = 3000;
+  // "about 12 s left", "about 3 min left".
+  static std::string timeLeftText(int64_t ms);
+  // Shows the transfer's note again after a hint that stood in its place.
+  void restoreNote();
   // Stops the transfer that runs, telling its owner.
   void stop(Stop why);
   bool active() const { return active_; }
@@ -78,6 +93,10 @@ class Resender {
   void giveUp(const uint8_t* frame, const char* why);
   void onResent(int tries);
   void pageChanged();
+  std::string runningNote() const;
+  void showNote(const std::string& text, tk::StatusBar::Tone tone);
+  bool showsOwnNote() const;
+  int64_t nowMs();
 
   Link& link_;
   tk::TabControl& pages_;
@@ -87,6 +106,11 @@ class Resender {
   bool active_ = false;
   int page_ = -1;
   int resentWords_ = 0;
+  int64_t startMs_ = 0;
+  std::string timeLeft_;  // "" until the transfer is known to be long
+  // The note this class showed last, and its tone.
+  std::string note_;
+  tk::StatusBar::Tone noteTone_ = tk::StatusBar::Tone::Plain;
 };
 
 }  // namespace velnor

@@ -181,6 +181,7 @@ void Compare::start(const std::string& path, Plan plan) {
   running_ = true;
   Resender::Transfer t;
   t.what = "The compare";
+  t.label = "Compare";
   t.where = [](const uint8_t* f) {
     return memoryName(f[0]) + " word " + text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2]));
   };
@@ -255,6 +256,7 @@ void Compare::Trans_end_Compare() {
   }
   ++next_;
   CompareBar->setPosition(static_cast<int>(next_));
+  resender_.progress(static_cast<int64_t>(next_), static_cast<int64_t>(plan_.words.size()));
   if (next_ < plan_.words.size()) {
     sendRead();
     return;
@@ -276,7 +278,10 @@ void Compare::confirmOrFinish() {
     return;
   }
   running_ = false;
-  resender_.end();
+  uint64_t differ = 0;
+  for (const Word& w : plan_.words) differ += w.cameraValue != w.fileValue;
+  resender_.complete("Compared with " + Comparefname->caption() + ": " + text::grouped(plan_.words.size()) +
+                     (plan_.words.size() == 1 ? " word, " : " words, ") + text::grouped(differ) + " differ");
   finish();
 }
 

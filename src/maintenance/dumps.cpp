@@ -71,6 +71,7 @@ void Dumps::startDump(Which w) {
   bars[w]->setPosition(0);
   Resender::Transfer t;
   t.what = std::string(k.caption) + " dump";
+  t.label = t.what;
   t.where = [registerRead = k.registerRead](const uint8_t* f) {
     return "word " + (registerRead ? text::hex2(f[1]) : text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])));
   };
@@ -121,6 +122,7 @@ void Dumps::dumpReply(Which w) {
   }
   words[static_cast<size_t>(a)] = value;
   link_.clearBusy();
+  resender_.progress(a + 1, k.words);
   if (a < k.words - 1) {
     sendRead(w, a + 1);
     return;
@@ -149,15 +151,24 @@ void Dumps::confirmOrWrite(Which w) {
     sendRead(w, doubts_.front());
     return;
   }
-  resender_.end();
   running_ = -1;
   writeDumpFile(w);
 }
 
+// The dump is done once its file is written: only then does its bar stand full and the note say
+// where it went. A file that could not be written ends it with the error alone.
 void Dumps::writeDumpFile(Which w) {
   const Kind& k = kKinds[w];
+  const std::string& path = panels[w]->caption();
   std::string bytes = cmdfile::dumpFile(k.lineClass, words.data(), k.lines);
-  if (auto why = tk::writeFileAtomically(panels[w]->caption(), bytes)) showFileWriteError(dialogs_, *why);
+  if (auto why = tk::writeFileAtomically(path, bytes)) {
+    resender_.end();
+    showFileWriteError(dialogs_, *why);
+    return;
+  }
+  bars[w]->setPosition(bars[w]->max());
+  resender_.complete(std::string(k.caption) + ": " + text::grouped(static_cast<uint64_t>(k.lines)) + " words saved to " +
+                     path);
 }
 
 }  // namespace velnor

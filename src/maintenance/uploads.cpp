@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstring>
 
+#include "maintenance/compare.h"
 #include "maintenance/file_messages.h"
 #include "picture/factory_page.h"
 #include "picture/system_options.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {
@@ -120,8 +122,11 @@ void Uploads::startUpload(Which w) {
   bars[w]->setRange(0, barPosition(size_));
   bars[w]->setPosition(0);
   sentLine_ = confirmedLine_ = 0;
+  linesSent_ = wordsSent_ = 0;
+  memory_ = -1;
   Resender::Transfer t;
   t.what = "The upload";
+  t.label = "Upload";
   t.where = [this](const uint8_t*) { return "line " + std::to_string(sentLine_); };
   t.giveUp = [this](const std::string& message) {
     closeFile();
@@ -136,7 +141,24 @@ void Uploads::startUpload(Which w) {
     if (!message.empty()) dialogs_.message(kAppTitle, message + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
   };
   resender_.begin(std::move(t));
-  if (make_frec()) sendLine();
+  if (make_frec()) {
+    sendLine();
+  } else {
+    ended(w);
+  }
+}
+
+void Uploads::ended(Which w) {
+  if (!endedWhole_) {
+    resender_.end();
+    return;
+  }
+  bars[w]->setPosition(bars[w]->max());
+  const std::string& path = panels[w]->caption();
+  auto counted = [](uint64_t n, const char* one, const char* many) { return text::grouped(n) + (n == 1 ? one : many); };
+  resender_.complete(memory_ >= 0 ? std::string(Compare::kMemories[memory_].name) + ": " +
+                                        counted(wordsSent_, " word", " words") + " sent from " + path
+                                  : "Upload: " + counted(linesSent_, " line", " lines") + " sent from " + path);
 }
 
 // What the camera holds after an upload that stopped before its reset line.
@@ -150,6 +172,17 @@ std::string Uploads::partlyWritten() const {
 
 void Uploads::sendLine() {
   sentLine_ = reader_ ? reader_->lineNumber() : sentLine_ + 1;
+  ++linesSent_;
+  if (frame[0] != cmdfile::kResetClass) {
+    int m = -2;
+    for (int i = 0; i < 3; ++i) {
+      for (uint8_t wc : Compare::kMemories[i].writeClasses) {
+        if (wc && wc == frame[0]) m = i;
+      }
+    }
+    if (m >= 0) ++wordsSent_;
+    memory_ = memory_ == -1 || memory_ == m ? m : -2;
+  }
   resender_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
 }
 
@@ -210,6 +243,7 @@ void Uploads::showBadLine(const std::string& what, const std::string& shown) {
 int Uploads::barPosition(uint64_t bytes) const { return static_cast<int>(bytes / barUnit_); }
 
 bool Uploads::make_frec() {
+  endedWhole_ = false;
   if (!file_) return false;
   std::string line;
   switch (reader_->next(line)) {
@@ -220,6 +254,7 @@ bool Uploads::make_frec() {
         return false;
       }
       closeFile();
+      endedWhole_ = true;
       return false;
     case cmdfile::LineReader::Got::Error: {
       // Closed before the box: its event loop may let the user start another upload.
@@ -247,6 +282,7 @@ bool Uploads::make_frec() {
   }
   if (line.empty()) {  // an empty line ends the upload
     closeFile();
+    endedWhole_ = true;
     return false;
   }
   auto f = cmdfile::frameOf(line);
@@ -280,20 +316,22 @@ void Uploads::uploadReply(Which w) {
   confirmedLine_ = sentLine_;
   link_.clearBusy();
   if (!make_frec()) {
-    resender_.end();
+    ended(w);
     return;
   }
   sendLine();
   if (frame[0] == cmdfile::kResetClass) {
-    // The camera restarts; its answer, if any, is not waited for.
-    resender_.end();
+    // The camera restarts; its answer, if any, is not waited for. The bar stands full: the file
+    // went out whole.
+    endedWhole_ = true;
+    ended(w);
     link_.clearBusy();
     closeFile();
-    bars[w]->setPosition(0);
     if (w == EEP && eepUploadEnded) eepUploadEnded(panels[w]->caption());
     return;
   }
   bars[w]->setPosition(barPosition(reader_->position()));
+  resender_.progress(bars[w]->position(), bars[w]->max());
 }
 
 void Uploads::FLoadClick() {

@@ -69,6 +69,8 @@ class Uploads : public Module {
   void showBadLine(const std::string& what, const std::string& shown);
   int barPosition(uint64_t bytes) const;
   void sendLine();
+  // The upload has no more lines to send: done when the file went out whole, else just ended.
+  void ended(Which w);
   std::string partlyWritten() const;
 
   Modules& modules_;
@@ -81,6 +83,11 @@ class Uploads : public Module {
   std::optional<cmdfile::LineReader> reader_;
   uint64_t size_ = 0;
   uint64_t barUnit_ = 1;  // bytes per progress step, so that huge files fit the bar
+  bool endedWhole_ = false;  // the last read found the file's end or the empty line that ends it
+  // What went out, for the note at the end: a file whose lines write words of one memory (and
+  // the reset) names that memory.
+  uint64_t linesSent_ = 0, wordsSent_ = 0;
+  int memory_ = -1;  // index into Compare::kMemories; -1 none yet, -2 other lines or memories
 };
 
 }  // namespace velnor

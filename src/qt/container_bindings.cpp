@@ -126,7 +126,7 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
   // the panels it was cut off once a panel had grown with a long frame. It shows only when it
   // has a text.
   note_ = new QLabel(bar);
-  note_->setStyleSheet("QLabel { color: #a00000; font-weight: bold; padding: 2px 4px; }");
+  showNoteTone();
   note_->setWordWrap(true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Left of it, how the tool is connected (the device, the line settings found, a failure).
@@ -155,8 +155,19 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
   }
 }
 
+// An alert (no reply, a change not sent, a word given up) stands out in dark red and bold; a plain
+// note (a transfer's time left, resends, its end) reads like the rest of the window.
+void StatusBarBinding::showNoteTone() {
+  if (toneShown_ && *toneShown_ == c_.noteTone()) return;
+  toneShown_ = c_.noteTone();
+  note_->setStyleSheet(c_.noteTone() == tk::StatusBar::Tone::Alert
+                           ? "QLabel { color: #a00000; font-weight: bold; padding: 2px 4px; }"
+                           : "QLabel { padding: 2px 4px; }");
+}
+
 void StatusBarBinding::refreshValue() {
   note_->setText(q(c_.note()));
+  showNoteTone();
   line_->setText(q(c_.line()));
   if (noteRow_) {
     noteRow_->setVisible(!c_.note().empty() || !c_.line().empty());

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QStatusBar>
+#include <optional>
 #include <vector>
 
 #include "qt/binding.h"
@@ -88,7 +89,10 @@ class StatusBarBinding : public Binding {
   void refreshValue() override;
 
  private:
+  void showNoteTone();
+
   tk::StatusBar& c_;
+  std::optional<tk::StatusBar::Tone> toneShown_;
   std::vector<QLabel*> panels_;
   QLabel* note_ = nullptr;
   QLabel* line_ = nullptr;

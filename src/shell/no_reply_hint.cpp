@@ -58,7 +58,7 @@ void NoReplyHint::NoReplyTimerTimer() {
   // A transfer's word that will be sent again if its answer does not come: the tool is not
   // stuck, and the user is told which try it waits on.
   if (link_.machine().resendWait()) {
-    status_.setNote(slowAnswerHint(link_.machine().tries()));
+    status_.setNote(slowAnswerHint(link_.machine().tries()), tk::StatusBar::Tone::Plain);
     // Looked at again: a page's read that stops being sent again waits on without a resend.
     NoReplyTimer->start();
   } else if (status_.note() != kPortClosedHint) {
@@ -70,12 +70,10 @@ void NoReplyHint::show(const char* hint) { status_.setNote(hint); }
 
 void NoReplyHint::hide() {
   NoReplyTimer->stop();
-  // The note may tell something else meanwhile (a transfer's resends).
+  // The note may tell something else meanwhile (a transfer's resends and time left).
   const std::string& note = status_.note();
   if (showsNoReplyHint(note)) status_.setNote("");
-  if (note.rfind("Waiting for a slow answer", 0) == 0) {
-    status_.setNote(resender_.resentWords() > 0 ? Resender::resentText(resender_.resentWords()) : "");
-  }
+  if (note.rfind("Waiting for a slow answer", 0) == 0) resender_.restoreNote();
 }
 
 }  // namespace velnor

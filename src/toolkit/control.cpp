@@ -380,9 +380,10 @@ void StatusBar::setPanel(int i, const std::string& t) {
   notify();
 }
 
-void StatusBar::setNote(const std::string& t) {
-  if (note_ == t) return;
+void StatusBar::setNote(const std::string& t, Tone tone) {
+  if (note_ == t && noteTone_ == tone) return;
   note_ = t;
+  noteTone_ = tone;
   notify();
 }
 

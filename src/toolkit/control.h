@@ -384,9 +384,13 @@ class StatusBar : public Control {
   const std::string& panel(int i) const { return texts_.at(static_cast<size_t>(i)); }
   void setPanel(int i, const std::string& t);
   int panelWidth(int i) const { return widths_.at(static_cast<size_t>(i)); }
-  // A notice shown beside the panels ("" shows none).
+  // A notice shown beside the panels ("" shows none). An alert asks the person to act (no
+  // reply, a port closed, a change not sent, a transfer given up) and stands out; a plain note
+  // only tells how things go (a transfer's time left, its resends, its end).
+  enum class Tone { Alert, Plain };
   const std::string& note() const { return note_; }
-  void setNote(const std::string& t);
+  Tone noteTone() const { return noteTone_; }
+  void setNote(const std::string& t, Tone tone = Tone::Alert);
   // How the tool is connected: the device or address, the line settings found, or that the
   // line failed ("" shows none). Shown in the notice's row, left of the notice.
   const std::string& line() const { return line_; }
@@ -396,6 +400,7 @@ class StatusBar : public Control {
   std::vector<int> widths_;
   std::vector<std::string> texts_;
   std::string note_, line_;
+  Tone noteTone_ = Tone::Alert;
 };
 
 class TabPage : public Control {

@@ -43,6 +43,16 @@ void hex2Into(uint8_t v, char* out) {
 
 std::string hex4(uint16_t v) { return hex2(static_cast<uint8_t>(v >> 8)) + hex2(static_cast<uint8_t>(v & 0xFF)); }
 
+std::string grouped(uint64_t v) {
+  std::string digits = std::to_string(v);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 std::string dec3(uint8_t v) {
   std::string s(3, '0');
   s[0] = kDec[v / 100];

@@ -11,6 +11,7 @@ std::string hex2(uint8_t v);                  // 0x0A -> "0A"
 void hex2Into(uint8_t v, char* out);          // the same two characters, no terminator
 std::string hex4(uint16_t v);                 // 0x00AB -> "00AB"
 std::string dec3(uint8_t v);                  // 7 -> "007"
+std::string grouped(uint64_t v);              // 1024 -> "1,024", as counts are shown to people
 // Signed four-character decimal of a 16-bit value: 123 -> "0123", 0xFF85 -> "-123".
 // Values four characters cannot hold (10000 and more, -1000 and less) are written in full
 // ("12345", "-1001") rather than with a misleading digit.

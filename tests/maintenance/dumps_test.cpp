@@ -13,6 +13,7 @@ using files_rig::line;
 namespace {
 
 struct Memory {
+  const char* caption;
   const char* button;
   const char* bar;
   const char* panel;
@@ -24,12 +25,12 @@ struct Memory {
   uint8_t lineClass;
 };
 
-const Memory kEeprom1{"CtoP", "CtoPBar", "Copyfname2", 1, 0x90, false, 1024, 1023, 0x92};
+const Memory kEeprom1{"EEPROM 1", "CtoP", "CtoPBar", "Copyfname2", 1, 0x90, false, 1024, 1023, 0x92};
 const Memory kMemories[] = {
     kEeprom1,
-    {"CDSPtoP", "CDSPtoBar", "CopyfnameDSP", 6, 0x9D, false, 256, 256, 0x9E},
-    {"Button8", "CEEP2toPBar", "CopyfnameEEP2", 7, 0x9B, false, 1024, 1023, 0x9C},
-    {"CDSPSendR", "CDSPSendBar", "CopyfnameSend", 8, 0x9F, true, 256, 256, 0x9E},
+    {"DSP EEPROM", "CDSPtoP", "CDSPtoBar", "CopyfnameDSP", 6, 0x9D, false, 256, 256, 0x9E},
+    {"EEPROM 2", "Button8", "CEEP2toPBar", "CopyfnameEEP2", 7, 0x9B, false, 1024, 1023, 0x9C},
+    {"DSP (send)", "CDSPSendR", "CDSPSendBar", "CopyfnameSend", 8, 0x9F, true, 256, 256, 0x9E},
 };
 
 Frame readOf(const Memory& m, int address, uint8_t sendDef = 0) {
@@ -81,8 +82,12 @@ TEST(Dumps, EachMemoryIsReadWordByWordAndWrittenAsACommandFile) {
     EXPECT_EQ(written, expected) << m.button;
 
     EXPECT_EQ(r.value(m.panel), path);
-    EXPECT_EQ(r.value(m.bar), std::to_string(m.words - 1));
+    // Done: the bar stands full and the note says how many words went where, plainly.
+    EXPECT_EQ(r.value(m.bar), std::to_string(m.words));
     EXPECT_EQ(r.rig.get<tk::ProgressBar>(m.bar).max(), m.words);
+    const std::string count = m.lines == 1023 ? "1,023" : "256";
+    EXPECT_EQ(r.rig.mw->StatusBar1->note(), std::string(m.caption) + ": " + count + " words saved to " + path);
+    EXPECT_EQ(r.rig.mw->StatusBar1->noteTone(), tk::StatusBar::Tone::Plain);
     EXPECT_EQ(r.session().eepSubMode, m.subMode);
     EXPECT_EQ(r.link().busy, 0);
     EXPECT_TRUE(r.rig.dialogs.shown.empty());

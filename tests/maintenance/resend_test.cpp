@@ -108,7 +108,7 @@ TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
   EXPECT_EQ(testfs::readAll(path), eeprom1Dump(r.rig.cam.mem));
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
-  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Resent: 6 words");
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 6 words)");
   // The line monitor marks each resend; the late answer is passed over.
   const std::string monitor = r.rig.mw->monitor->text(-1);
   EXPECT_NE(monitor.find("(resent, try 2)"), std::string::npos);
@@ -288,7 +288,7 @@ TEST(Resend, TheHintDuringTheLastTrySaysTheToolWaitsForASlowAnswer) {
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), velnor::slowAnswerHint(velnor::Resender::kMaxTries));
   r.rig.settle(60000);
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Resent: 1 word");
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 1 word)");
 }
 
 // A compare given up names the memory and word; a compare stopped by "Cancel" is gone for good:

@@ -46,7 +46,9 @@ TEST(Uploads, AnEeprom1FileIsSentLineByLineAndTheResetIsNotAwaited) {
   EXPECT_EQ(sent[1023], frame(0x8F, 0x00));
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
-  EXPECT_EQ(r.value("CtoPBar"), "0");
+  // The bar stands full rather than back at 0, and the note says what went out from where.
+  EXPECT_EQ(r.value("CtoPBar"), "12288");
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words sent from " + path);
   EXPECT_FALSE(r.uploads().fileOpen());
   r.rig.settle(5000);
   EXPECT_TRUE(r.rig.take().empty());

@@ -120,7 +120,9 @@ TEST(ColourChain, RepeatLoopsUntilUntickedThenEndsAfterThePass) {
   ASSERT_GE(loop, 3 * pass.size());
   ASSERT_EQ(loop % pass.size(), 0u) << "the loop ends at the end of a pass";
   // After it, only the page's read for the change refused while the loop ran.
-  if (loop < sent.size()) EXPECT_EQ(sent[loop], frame(0x82, 0x00));
+  if (loop < sent.size()) {
+    EXPECT_EQ(sent[loop], frame(0x82, 0x00));
+  }
   EXPECT_EQ(r.value("R_DET"), "5555");
 }
 

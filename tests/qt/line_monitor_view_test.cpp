@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTableView>
 
@@ -176,9 +177,11 @@ TEST(LineMonitorView, NoReplyHintShowsWholeAboveThePanels) {
   window->resize(760, window->height());
   EXPECT_FALSE(bar->note()->isVisibleTo(window));
   r.mw().StatusBar1->setPanel(2, std::string(512, 'A'));
-  r.cam.inject(camsim::Fault::DropReply);
+  camsim::FaultRates silent;  // a lost answer alone is only sent again: nothing answers now
+  silent.dropReply = 1;
+  r.cam.setFaultRates(silent, 1);
   r.mw().PageControl1->userSelect(r.mw().PageControl1->indexOfCaption("Col"));
-  r.clock.advance(2000);
+  r.clock.advance(5000);
   QApplication::processEvents();
   EXPECT_TRUE(bar->note()->isVisibleTo(window));
   EXPECT_EQ(bar->note()->text().toStdString(), velnor::kNoReplyHint);
@@ -195,6 +198,51 @@ TEST(LineMonitorView, NoReplyHintShowsWholeAboveThePanels) {
   r.mw().form.get<tk::Button>("CancelPush").userClick();
   QApplication::processEvents();
   EXPECT_FALSE(bar->note()->isVisibleTo(bar->widget()->window()));
+}
+
+// Pixels of a widget as drawn that are strongly red: the colour an alert is written in.
+int redPixels(QWidget* w) {
+  const QImage img = w->grab().toImage();
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      n += c.red() > 110 && c.green() < 70 && c.blue() < 70;
+    }
+  }
+  return n;
+}
+
+// A resend (an answer lost once, as when the PC is busy for a moment) and the note of a finished
+// dump read like the rest of the window; a hint that asks the user to act stands out in red.
+TEST(LineMonitorView, TransferNotesArePlainAndHintsStandOut) {
+  ViewRig r;
+  auto* bar = dynamic_cast<velnor::qt::StatusBarBinding*>(r.view->binding(*r.mw().StatusBar1));
+  ASSERT_NE(bar, nullptr);
+  QWidget* window = bar->widget()->window();
+  r.page("EEP");
+  const std::string dir = testfs::makeTempDir("notes");
+  const std::string path = dir + "/eep1.dat";
+  r.dialogs.files.push_back(path);
+  r.cam.inject(camsim::Fault::DropReply);
+  r.mw().form.get<tk::Button>("CtoP").userClick();
+  for (int t = 0; t < 60000 && !std::filesystem::exists(path); t += 10) r.clock.advance(10);
+  QApplication::processEvents();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(bar->note()->text().toStdString(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 1 word)");
+  EXPECT_TRUE(bar->note()->isVisibleTo(window));
+  EXPECT_FALSE(bar->note()->font().bold());
+  EXPECT_EQ(redPixels(bar->note()), 0);
+
+  camsim::FaultRates silent;  // a lost answer alone is only sent again: nothing answers now
+  silent.dropReply = 1;
+  r.cam.setFaultRates(silent, 1);
+  r.mw().PageControl1->userSelect(r.mw().PageControl1->indexOfCaption("Col"));
+  r.clock.advance(5000);
+  QApplication::processEvents();
+  ASSERT_EQ(bar->note()->text().toStdString(), velnor::kNoReplyHint);
+  EXPECT_GT(redPixels(bar->note()), 20);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

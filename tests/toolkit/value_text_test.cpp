@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "toolkit/value_text.h"
 
 using namespace velnor::text;
@@ -10,6 +12,10 @@ TEST(ValueText, Outputs) {
   EXPECT_EQ(hex4(0x00AB), "00AB");
   EXPECT_EQ(dec3(7), "007");
   EXPECT_EQ(dec3(255), "255");
+  for (auto [v, s] : {std::pair<uint64_t, const char*>{0, "0"}, {999, "999"}, {1000, "1,000"}, {12288, "12,288"},
+                      {1234567, "1,234,567"}}) {
+    EXPECT_EQ(grouped(v), s) << v;
+  }
   struct {
     uint16_t v;
     const char* s;
