@@ -140,14 +140,16 @@ void Link::writeCommand() {
   forgetStalePartial();
   // Observers see the frame go out while nothing is outstanding yet.
   writeFrame();
-  machine_.sent(buf, now(), rate_, resendKind(buf), minAnswerMs());
+  // A frame that found the port closed (or failed it) is not sent again into it.
+  machine_.sent(buf, now(), rate_, port_.isOpen() ? resendKind(buf) : LinkMachine::Resend::Never, minAnswerMs());
   rearm();
 }
 
 LinkMachine::Resend Link::resendKind(const uint8_t* f) const {
-  // The line search times its reads itself, one a tick at each rate.
-  if (!resends_ || searching_) return LinkMachine::Resend::Never;
+  if (!resends_) return LinkMachine::Resend::Never;
   if (transfer_) return LinkMachine::Resend::Word;
+  // The line search times its reads itself, one a tick at each rate.
+  if (searching_) return LinkMachine::Resend::Never;
   // Reads change nothing and their answers echo what they asked, so a lost answer costs a resend,
   // not the page: the setting reads (sub-command bit 7 clear) and the memories' word reads; not a
   // read whose answer echoes only its class.

@@ -81,6 +81,10 @@ class Link {
   // How many times a command could not go out because the link was busy.
   mutable uint64_t refusals = 0;
   void clearBusy();  // busy flag 0 and the default cursor
+  // A frame held back until the line settles is dropped, and the link is free.
+  void dropDeferred() {
+    if (deferred_) clearBusy();
+  }
   // Busy flag 0 without touching the cursor: the connection start-up.
   void setIdle();
 

@@ -134,6 +134,8 @@ bool Resender::showsOwnNote() const { return !note_.empty() && status_.note() ==
 void Resender::stop(Stop why) {
   if (!active_) return;
   Transfer t = std::move(transfer_);
+  // Its frame held back while the line settles never goes out.
+  link_.dropDeferred();
   end();
   std::string message;
   if (const char* text = stopText(why)) {

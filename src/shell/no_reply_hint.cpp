@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/control.h"
+#include "toolkit/scheduler.h"
 
 namespace velnor {
 
@@ -17,7 +18,7 @@ bool showsNoReplyHint(const std::string& note) {
 }
 
 NoReplyHint::NoReplyHint(ModuleContext& ctx)
-    : link_(ctx.link), resender_(ctx.resender), status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
+    : link_(ctx.link), scheduler_(ctx.scheduler), resender_(ctx.resender), status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
   NoReplyTimer = &ctx.form.add<tk::Timer>("NoReplyTimer", kNoReplyMs);
   NoReplyTimer->onTimer = [this] { NoReplyTimerTimer(); };
   link_.observers.push_back([this](const LineEvent& e) { onLine(e); });
@@ -34,15 +35,15 @@ void NoReplyHint::onLine(const LineEvent& e) {
   switch (e.kind) {
     case LineKind::Sent:
       damaged_ = false;
-      NoReplyTimer->start();
+      arm();
       break;
     case LineKind::BadChecksum:
       damaged_ = true;
       if (status_.note() == kNoReplyHint) status_.setNote(kDamagedRepliesHint);
-      if (!NoReplyTimer->running()) NoReplyTimer->start();
+      if (!NoReplyTimer->running()) arm();
       break;
     case LineKind::Reply:
-      if (!NoReplyTimer->running()) NoReplyTimer->start();
+      if (!NoReplyTimer->running()) arm();
       break;
     case LineKind::Released:
       hide();
@@ -58,12 +59,24 @@ void NoReplyHint::NoReplyTimerTimer() {
   // A transfer's word that will be sent again if its answer does not come: the tool is not
   // stuck, and the user is told which try it waits on.
   if (link_.machine().resendWait()) {
+    if (link_.machine().deadline() <= scheduler_.nowMs()) {
+      // The try's time ends this very moment: the link decides first (the command goes out
+      // again, or is waited for without another try), and the hint is looked at right after.
+      NoReplyTimer->setInterval(1);
+      NoReplyTimer->start();
+      return;
+    }
     status_.setNote(slowAnswerHint(link_.machine().tries()), tk::StatusBar::Tone::Plain);
-    // Looked at again: a page's read that stops being sent again waits on without a resend.
-    NoReplyTimer->start();
+    // Looked at again: a page's read whose tries are spent is waited for without a resend.
+    arm();
   } else if (status_.note() != kPortClosedHint) {
     show(damaged_ ? kDamagedRepliesHint : kNoReplyHint);
   }
+}
+
+void NoReplyHint::arm() {
+  NoReplyTimer->setInterval(kNoReplyMs);
+  NoReplyTimer->start();
 }
 
 void NoReplyHint::show(const char* hint) { status_.setNote(hint); }

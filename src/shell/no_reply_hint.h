@@ -37,8 +37,11 @@ class NoReplyHint : public Module {
   void NoReplyTimerTimer();
   void hide();
   void show(const char* hint);
+  // The count starts: the hint is due in kNoReplyMs.
+  void arm();
 
   Link& link_;
+  tk::Scheduler& scheduler_;
   Resender& resender_;
   tk::StatusBar& status_;
   bool damaged_ = false;  // a frame with a wrong checksum came since the command went out

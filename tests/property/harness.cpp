@@ -660,9 +660,11 @@ void Harness::onMessage(const std::string& caption, const std::string& text) {
   if (of == Of::None) return;
   if (sameKind(of, starting_)) {
     // A transfer that cannot run (its first frame written into a port closed by a line failure)
-    // ends at once with its own message, while the person is starting it.
+    // ends at once with its own message, while the person is starting it. It set its bar on
+    // starting: the bars of the transfers interrupted before are watched from where it left them.
     note("   the transfer being started ended with this message");
     startEnded_ = true;
+    for (Transfer& t : dead_) t.barAt = mw->form.get<tk::ProgressBar>(t.bar).position();
     return;
   }
   for (const Transfer& t : dead_) {

@@ -246,6 +246,20 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
   lateErrors.memorySeed = 4;
   CameraParams slow = answering();
   slow.baud = 9600;
+  CameraParams fourteen;
+  fourteen.baud = 38400;
+  fourteen.faults = {0, 28, 0, 49, 1, 0, 0, 1};
+  fourteen.lateMaxMs = 375;
+  fourteen.collisions = 1;
+  fourteen.memorySeed = 395849;
+  CameraParams fifteen;
+  fifteen.baud = 38400;
+  fifteen.faults = {0, 4, 1, 0, 1, 1, 0, 0};
+  fifteen.lateMaxMs = 167;
+  CameraParams thirteen = answering();
+  thirteen.baud = 19200;
+  thirteen.faults.error = 4;
+  thirteen.lateMaxMs = 1;
   CameraParams copies = answering();
   copies.faults.duplicate = 1000;
   CameraParams slowLens = answering();
@@ -274,6 +288,27 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
        {steps::wait(4100), steps::unplug(), steps::page("EEP"), steps::replug(), steps::dump(DumpOf::DspSend, false),
         steps::unplug(), steps::page("Len")},
        {0x86}},
+      // A page's read sent again and again while the camera is slow leaves a burst of copies and
+      // a spoiled frame behind; an upload started meanwhile holds its first line until the line
+      // settles, and the page changed before that stopped the upload, yet the line went out.
+      {"a transfer's frame held back for the settle, the transfer stopped (5.frame.page.upload)",
+       fourteen,
+       {steps::wait(2000), steps::page("EEP"), steps::upload({{0x9C, 0, 0}}, false, 301946), steps::page("Col"),
+        steps::wait(22)},
+       {0x90, 0x03, 0xFF}},
+      // A dump started after the cable was pulled writes its first read into the closed port and
+      // ends; the read was then sent again (as a page's read) half a second later.
+      {"a frame written into a closed port, sent again into it (5.frame.cable.dump)",
+       fifteen,
+       {steps::page("EASY"), steps::page("EEP"), steps::control("EEPAdr3", 0), steps::dump(DumpOf::DspSend, false),
+        steps::wait(1), steps::unplug(), steps::dump(DumpOf::DspSend, false)},
+       {0x9F, 0x00, 0x00}},
+      // A dump started right after "Cancel", while the line search runs: its words were not sent
+      // again, so an error answer held it for ever.
+      {"a dump started during the line search (4.stall.taken)",
+       thirteen,
+       {steps::cancel(), steps::wait(1), steps::wait(2007), steps::reset(), steps::cancel(), steps::unplug(), steps::replug(), steps::page("EEP"), steps::page("AFT"), steps::page("AFT"), steps::wait(2000), steps::wait(1), steps::control("AFT_MF", 0), steps::control("AFT_MF", 0), steps::wait(1), steps::wait(1), steps::wait(2000), steps::control("AFT_PF", 0), steps::wait(1), steps::page("DSP"), steps::wait(1), steps::page("EEP"), steps::wait(2000), steps::page("EEP"), steps::cancel(), steps::wait(1), steps::dump(DumpOf::DspSend, false), steps::control("EEPAdr3", 0), steps::wait(1), steps::page("EEP"), steps::control("EEPData3", 0), steps::reset(), steps::wait(2000)},
+       {0x9F, 0xBE}},
       // "Reset" drops the home page's read; the page changed to next sends its own read. The
       // home page's late answer is passed over, and then its copy came: it echoes neither the
       // command outstanding nor the one answered last, and was taken for the new page's answer.
