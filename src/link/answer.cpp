@@ -122,7 +122,7 @@ void AnswerBook::taken(const AnswerKey& key) {
   answered_ = true;
 }
 
-const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly) {
+const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly, bool afterNoise) {
   expire(now);
   answered_ = false;
   const size_t n = owed_.size();
@@ -130,6 +130,10 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   const size_t m = match(r, rate, end);
   if (due_) {
     const AnswerKey outstanding = owed_.back().key;
+    // An error reply that keeps only the class fits any command of it loosely; one that echoes
+    // the command answered last in full is a copy of that answer, not this one's.
+    const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
+    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return kRepeatedAnswer;
     if (m < n) {
       // Only tries in a row of the same command: with another command between them, the reply
       // is the earlier one's late answer, and the answers of those between are still to come.
@@ -145,6 +149,9 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     if (tooEarly) return kArrivedBeforeSent;
     if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
     if (outstanding.mustEcho) return kNotEchoed;
+    // Random bytes make a frame with a good checksum now and then: one that starts inside noise
+    // and fits nothing asked is taken for no answer.
+    if (afterNoise) return kAfterNoise;
     // A form the tool does not read (data where an echo was expected): the answer all the same.
     owed_.clear();
     taken(outstanding);
@@ -156,6 +163,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     return kNoLongerAwaited;
   }
   if (haveLast_ && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+  if (afterNoise) return kAfterNoise;
   return nullptr;  // came unasked: routed as any other reply
 }
 

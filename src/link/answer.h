@@ -46,6 +46,7 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
+inline constexpr const char* kAfterNoise = "came right behind stray bytes and fits no command: passed over";
 inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
 
 class AnswerBook {
@@ -74,7 +75,8 @@ class AnswerBook {
   // answered yet (the reply was on hand before it went out, or came sooner than the command
   // and an answer take on the line). Returns nullptr when the reply is taken: the answer to the
   // command outstanding when one is due, else a reply that came unasked, routed as any other.
-  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly);
+  // afterNoise: the reply began right behind stray bytes, with no silence between.
+  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly, bool afterNoise = false);
   // The reply taken answered the command outstanding.
   bool answeredOutstanding() const { return answered_; }
 

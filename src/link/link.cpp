@@ -179,9 +179,14 @@ int Link::r_data(uint8_t b) {
     stray(b);
     return ReplyParser::kNone;
   }
-  if (parser_.state() == ReplyParser::State::Idle) frameStartAt_ = now();
+  const bool idleBefore = parser_.state() == ReplyParser::State::Idle;
+  if (idleBefore) frameStartAt_ = now();
   int r = parser_.feed(b, buf + 7);
+  if (!parser_.lastWasStray() && idleBefore && parser_.state() != ReplyParser::State::Idle) {
+    frameAfterStray_ = lastStrayAt_ >= 0 && now() - lastStrayAt_ < LinkMachine::kQuietMs;
+  }
   if (parser_.lastWasStray()) {
+    lastStrayAt_ = now();
     stray(b);
     machine_.stray(now());
     tellDoubt();
@@ -234,7 +239,7 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
-      if (const char* stale = machine_.reply(buf + 7, now(), rate_, framesSent != sentBefore)) {
+      if (const char* stale = machine_.reply(buf + 7, now(), rate_, framesSent != sentBefore, frameAfterStray_)) {
         // The command outstanding keeps waiting: the busy flag, the hourglass and the
         // "no reply" hint stay as they are.
         tellFate(stale);

@@ -193,6 +193,9 @@ class Link {
   int rate_ = 0;  // the line rate last set
   bool transfer_ = false, resends_ = true;
   bool searching_ = false;
+  // The frame being read began right behind stray bytes (the last one at lastStrayAt_).
+  bool frameAfterStray_ = false;
+  int64_t lastStrayAt_ = -1;
   int64_t armedAt_ = -1;
   size_t behind_ = 0;
   int64_t lastByteAt_ = 0, frameStartAt_ = 0;

@@ -43,9 +43,9 @@ void LinkMachine::resent(int64_t now) {
   resendAt_ = now + tryTimeMs();
 }
 
-const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore) {
+const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise) {
   const bool tooEarly = onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
-  const char* why = book_.judge(r, now, rate, tooEarly);
+  const char* why = book_.judge(r, now, rate, tooEarly, afterNoise);
   watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
   if (why || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;

@@ -58,7 +58,8 @@ class LinkMachine {
   void released();
   // A reply with a good checksum. Returns why it is passed over, or nullptr: it is taken.
   // onHandBefore: its bytes were read before the command outstanding was written.
-  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore);
+  // afterNoise: it began right behind stray bytes, with no silence between.
+  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise = false);
   // The reply taken was the answer to the command outstanding (not one that came unasked).
   bool answeredOutstanding() const { return book_.answeredOutstanding(); }
   // A frame failed its checksum: the line is let settle. startedAt: when its first byte came.

@@ -1210,6 +1210,14 @@ void Harness::checkUploadLine(const uint8_t* frame) {
   if (!answer) {
     fail("3.unconfirmed", "the upload went on to line " + std::to_string(cur + 2) +
                               " though the camera never received " + which);
+  } else if (takenFor_ > 0 && std::equal(l.begin(), l.end(), sent_[static_cast<size_t>(takenFor_)].frame.begin()) &&
+             sent_[static_cast<size_t>(takenFor_) - 1].frame == sent_[static_cast<size_t>(takenFor_)].frame &&
+             sent_[static_cast<size_t>(takenFor_) - 1].givenUp && line.answerTo(takenFor_ - 1) &&
+             line.answerTo(takenFor_ - 1)->answer == taken_) {
+    // The same line given up ("Cancel") and sent again with nothing between: the camera answers
+    // in order, so the reply is the first one's answer, or the second's with the first one's
+    // lost. No tool can tell which; either way the camera received the line.
+    note("   the answer to the same line sent just before was taken for this one: not counted");
   } else if (takenFor_ < 0 ||
              !std::equal(l.begin(), l.end(), sent_[static_cast<size_t>(takenFor_)].frame.begin()) ||
              taken_ != answer->answer || answer->error) {

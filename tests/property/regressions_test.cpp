@@ -260,6 +260,17 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
   thirteen.baud = 19200;
   thirteen.faults.error = 4;
   thirteen.lateMaxMs = 1;
+  CameraParams eleven = answering();
+  eleven.baud = 9600;
+  eleven.faults = {0, 10, 52, 0, 0, 1, 0, 59};
+  eleven.lateMaxMs = 309;
+  eleven.errorForm = 0;
+  eleven.memorySeed = 16266;
+  CameraParams seventeen;
+  seventeen.baud = 9600;
+  seventeen.faults = {1, 32, 1, 1, 1, 0, 19, 0};
+  seventeen.lateMaxMs = 2;
+  seventeen.memorySeed = 14306;
   CameraParams copies = answering();
   copies.faults.duplicate = 1000;
   CameraParams slowLens = answering();
@@ -309,6 +320,22 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
        thirteen,
        {steps::cancel(), steps::wait(1), steps::wait(2007), steps::reset(), steps::cancel(), steps::unplug(), steps::replug(), steps::page("EEP"), steps::page("AFT"), steps::page("AFT"), steps::wait(2000), steps::wait(1), steps::control("AFT_MF", 0), steps::control("AFT_MF", 0), steps::wait(1), steps::wait(1), steps::wait(2000), steps::control("AFT_PF", 0), steps::wait(1), steps::page("DSP"), steps::wait(1), steps::page("EEP"), steps::wait(2000), steps::page("EEP"), steps::cancel(), steps::wait(1), steps::dump(DumpOf::DspSend, false), steps::control("EEPAdr3", 0), steps::wait(1), steps::page("EEP"), steps::control("EEPData3", 0), steps::reset(), steps::wait(2000)},
        {0x9F, 0xBE}},
+      // An error answer to one title character, then a copy of it while the next character's
+      // read is outstanding: the copy keeps the class, fits the new read loosely, and was taken.
+      {"a copy of an error answer taken for the next read (1.flight.error)",
+       eleven,
+       {steps::wait(2000), steps::wait(1), steps::cancel(), steps::control("TitleDisp", 0), steps::wait(2105, 7453u),
+        steps::wait(359, 15948u), steps::page("ALC")},
+       {0x81, 0x10}},
+      // A burst of noise before an answer: stray bytes, then a frame with a good checksum from
+      // random bytes, taken as the answer to the read outstanding.
+      {"a frame of noise right behind stray bytes (1.flight.error)",
+       seventeen,
+       {steps::wait(2000), steps::control("wb_select", 0), steps::control("wb_select", 0), steps::resends(),
+        steps::page("EEP"), steps::page("EEP"), steps::dump(DumpOf::DspSend, false),
+        steps::dump(DumpOf::DspSend, false), steps::control("EEPData3", 0), steps::dump(DumpOf::DspSend, false),
+        steps::wait(1), steps::wait(2000), steps::wait(1), steps::upload({{0x9E, 0x0000, 0x0000}}, false, 6070u)},
+       {0x9E, 0x00, 0x00}},
       // "Reset" drops the home page's read; the page changed to next sends its own read. The
       // home page's late answer is passed over, and then its copy came: it echoes neither the
       // command outstanding nor the one answered last, and was taken for the new page's answer.
