@@ -82,6 +82,8 @@ void Resender::begin(Transfer t) {
 
 void Resender::end() {
   active_ = false;
+  // Its frame held back while the line settles never goes out.
+  link_.dropDeferred();
   link_.setTransfer(false);
   // The time left is over with it; the words resent stay told.
   if (!timeLeft_.empty()) {
@@ -134,8 +136,6 @@ bool Resender::showsOwnNote() const { return !note_.empty() && status_.note() ==
 void Resender::stop(Stop why) {
   if (!active_) return;
   Transfer t = std::move(transfer_);
-  // Its frame held back while the line settles never goes out.
-  link_.dropDeferred();
   end();
   std::string message;
   if (const char* text = stopText(why)) {
