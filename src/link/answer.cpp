@@ -149,6 +149,9 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     if (tooEarly) return kArrivedBeforeSent;
     if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
     if (outstanding.mustEcho) return kNotEchoed;
+    // A normal reply always keeps the class of the command it answers: one of another class is
+    // a late answer to a command forgotten since.
+    if (!isErrorReply(r[0]) && keptClass(r[0]) != outstanding.c0) return kOtherClass;
     // Random bytes make a frame with a good checksum now and then: one that starts inside noise
     // and fits nothing asked is taken for no answer.
     if (afterNoise) return kAfterNoise;
