@@ -17,7 +17,6 @@ const std::vector<std::string> kBaudItems = {"9,600bps", "19,200bps", "38,400bps
 constexpr const char* kConnecting = "Comm. Connecting";
 constexpr const char* kNotConnect = "Not Connect";
 constexpr uint8_t kOneStopBit = 0xCA, kTwoStopBits = 0xCE;
-constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
 // The tool's own line panel: where the camera is reached and how.
 constexpr const char* kLineSearching = "finding the camera's line settings";
 constexpr const char* kLineNotFound = "no camera found: press Cancel to search again";

@@ -25,6 +25,9 @@ class StatusBar;
 
 namespace velnor {
 
+// What the start-up does with the camera's first answer: it is taken, not passed over.
+inline constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
+
 class Connection {
  public:
   Connection(Link& link, Session& session, Router& router, tk::Form& form1, tk::StatusBar& status,

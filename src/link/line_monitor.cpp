@@ -1,9 +1,13 @@
 #include "link/line_monitor.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "link/command_names.h"
+#include "link/connection.h"
 #include "link/frame.h"
 #include "link/router.h"
 #include "toolkit/value_text.h"
@@ -20,6 +24,19 @@ void LineMonitor::attach(Link& link, Router& router) {
   router.routeObservers.push_back([this](const char* handler) { routed(handler); });
   link.fateObservers.push_back([this](const char* fate) { fated(fate); });
   link.sentNoteObservers.push_back([this](const char* note) { notedSent(note); });
+  link.portObservers.push_back([this](const PortEvent& e) { portChanged(e); });
+}
+
+void LineMonitor::portChanged(const PortEvent& pe) {
+  ++revision_;
+  Entry e;
+  e.ms = (nowMs_ ? nowMs_() : 0) - start_ms_;
+  e.kind = LineKind::Port;
+  e.port = pe.what;
+  e.stopBits = static_cast<uint8_t>(pe.stopBits);
+  e.rate = pe.rate > 0 ? static_cast<uint32_t>(pe.rate) : 0;
+  // A reply waiting for its route keeps its place: the entry goes after it.
+  push(e);
 }
 
 void LineMonitor::notedSent(const char* note) {
@@ -103,6 +120,37 @@ void LineMonitor::clear() {
   pendingReply_.reset();
 }
 
+bool LineMonitor::isError(const Entry& e) {
+  switch (e.kind) {
+    case LineKind::BadChecksum:
+    case LineKind::Stray:
+      return true;
+    case LineKind::Ack: return e.size && e.bytes[0] == 0x15;
+    case LineKind::Sent: return e.fate != nullptr;
+    case LineKind::Reply:
+      return Link::isErrorReplyByte(e.bytes[0]) || (e.fate && std::strcmp(e.fate, kFirstContactFate) != 0) ||
+             (e.routed && !e.handler);
+    case LineKind::Port: return e.port == PortEvent::OpenFailed || e.port == PortEvent::LineFailed;
+    case LineKind::Released: break;
+  }
+  return false;
+}
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+bool LineMonitor::matches(const Entry& e, const Filter& f) {
+  if (!matches(e, f.classFilter)) return false;
+  if (f.errorsOnly && !isError(e)) return false;
+  return f.search.empty() || lower(line(e)).find(lower(f.search)) != std::string::npos;
+}
+
 bool LineMonitor::matches(const Entry& e, int classFilter) {
   if (classFilter < 0) return true;
   if (e.kind == LineKind::Stray || e.kind == LineKind::Ack || e.size == 0) return false;
@@ -126,6 +174,7 @@ const char* LineMonitor::direction(const Entry& e) {
     case LineKind::BadChecksum: return "BAD";
     case LineKind::Stray: return "STRAY";
     case LineKind::Ack: return e.size && e.bytes[0] == 0x15 ? "NAK" : "ACK";
+    case LineKind::Port: return "PORT";
     case LineKind::Released: break;
   }
   return "";
@@ -142,13 +191,13 @@ std::string LineMonitor::hexText(const Entry& e) {
 std::string LineMonitor::meaning(const Entry& e) {
   switch (e.kind) {
     case LineKind::Sent: {
-      std::string n = commandName(e.bytes[0], e.bytes[1]);
+      std::string n = commandName(e.bytes[0], e.bytes[1], e.bytes[2]);
       if (n.empty()) n = "unknown command";
       return e.fate ? n + " (" + e.fate + ")" : n;
     }
     case LineKind::Reply: {
       std::string m = Link::isErrorReplyByte(e.bytes[0]) ? "error reply to " : "reply to ";
-      std::string n = commandName(static_cast<uint8_t>(e.bytes[0] & 0x9F), e.bytes[1]);
+      std::string n = commandName(static_cast<uint8_t>(e.bytes[0] & 0x9F), e.bytes[1], e.bytes[2]);
       m += n.empty() ? "an unknown command" : n;
       if (e.fate) return m + ": " + e.fate;
       if (!e.routed) return m + " -> connection start-up";
@@ -161,6 +210,17 @@ std::string LineMonitor::meaning(const Entry& e) {
       if (e.length <= e.size) return "stray bytes";
       return std::to_string(e.length) + " stray bytes, the first " + std::to_string(e.size) + " shown";
     case LineKind::Ack: return e.bytes[0] == 0x15 ? "negative acknowledge: ignored" : "acknowledge: ignored";
+    case LineKind::Port: {
+      std::string settings = text::grouped(e.rate) + " bps, " +
+                             (e.stopBits == 2 ? "2 stop bits" : "1 stop bit");
+      switch (e.port) {
+        case PortEvent::Opened: return "port opened at " + settings;
+        case PortEvent::OpenFailed: return "port could not be opened";
+        case PortEvent::Closed: return "port closed";
+        case PortEvent::LineFailed: return "port closed: the line failed";
+        default: return "line settings now " + settings;
+      }
+    }
     case LineKind::Released: break;
   }
   return {};
@@ -171,10 +231,16 @@ std::string LineMonitor::line(const Entry& e) {
 }
 
 std::string LineMonitor::text(int classFilter) const {
+  Filter f;
+  f.classFilter = classFilter;
+  return text(f);
+}
+
+std::string LineMonitor::text(const Filter& f) const {
   std::string out;
   for (size_t i = 0; i < count_; ++i) {
     const Entry& e = at(i);
-    if (!matches(e, classFilter)) continue;
+    if (!matches(e, f)) continue;
     out += line(e);
     out += '\n';
   }

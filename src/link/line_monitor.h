@@ -34,6 +34,18 @@ class LineMonitor {
     const char* handler = nullptr;  // the reply handler it went to (nullptr: none)
     // A reply: passed over (why), or taken by the connection start-up. A frame sent: a resend.
     const char* fate = nullptr;
+    // A Port entry: what happened (PortEvent::What) and the line settings then.
+    uint8_t port = 0;
+    uint8_t stopBits = 0;
+    uint32_t rate = 0;
+  };
+
+  // What the window shows: one class or all, only the lines that tell of trouble, and only the
+  // lines holding a text (case aside).
+  struct Filter {
+    int classFilter = -1;
+    bool errorsOnly = false;
+    std::string search;
   };
 
   explicit LineMonitor(std::function<int64_t()> nowMs, size_t capacity = kCapacity);
@@ -44,6 +56,7 @@ class LineMonitor {
   void routed(const char* handler);
   void fated(const char* fate);
   void notedSent(const char* note);
+  void portChanged(const PortEvent& e);
 
   size_t size() const { return count_; }
   size_t capacity() const { return capacity_; }
@@ -59,19 +72,25 @@ class LineMonitor {
   // Grows with every change to the record, also to an entry already there (a stray run that
   // goes on in the next read).
   uint64_t revision() const { return revision_; }
+  // Lets every entry go: what comes later is recorded as before, numbered on from the last.
   void clear();
 
   // Class filter: -1 shows everything; a class shows its commands, replies (error replies
   // included) and dropped replies, and hides stray and acknowledge bytes.
   static bool matches(const Entry& e, int classFilter);
+  // Trouble on the line: a dropped reply, stray or negative-acknowledge bytes, an error reply, a
+  // reply passed over or left without a handler, a frame sent again, a port that failed.
+  static bool isError(const Entry& e);
+  static bool matches(const Entry& e, const Filter& f);
   static std::string timeText(int64_t ms);  // "hh:mm:ss.mmm"
-  static const char* direction(const Entry& e);  // "TX", "RX", "BAD", "STRAY", "ACK", "NAK"
+  static const char* direction(const Entry& e);  // "TX", "RX", "BAD", "STRAY", "ACK", "NAK", "PORT"
   static std::string hexText(const Entry& e);
   static std::string meaning(const Entry& e);
   // One line of the text export: time, direction, frame and meaning, separated by tabs.
   static std::string line(const Entry& e);
   // The entries the filter shows, one line each.
   std::string text(int classFilter) const;
+  std::string text(const Filter& f) const;
 
  private:
   void push(const Entry& e);

@@ -330,11 +330,17 @@ void Link::onDeadline(uint64_t generation) {
 bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
   port_.setBaudRate(baud);
   if (baud != rate_) machine_.rateChanged();
+  const bool changed = baud != rate_ || (stopFlag ? 2 : 1) != stopBits_;
   rate_ = baud;
+  stopBits_ = stopFlag ? 2 : 1;
   port_.setPortNumber(portNo);
-  port_.setStopBits(stopFlag ? 2 : 1);
-  if (port_.isOpen()) return true;
+  port_.setStopBits(stopBits_);
+  if (port_.isOpen()) {
+    if (changed) tellPort(PortEvent::Settings);
+    return true;
+  }
   if (!port_.open()) {
+    tellPort(PortEvent::OpenFailed);
     if (ui_.dialogs) {
       ui_.dialogs->message(kAppTitle, withCode(kOpenErrorText, -1), tk::Buttons::Ok, tk::Icon::Error,
                            port_.deviceName() + ": " + port_.errorString());
@@ -342,10 +348,15 @@ bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
     return false;
   }
   parser_.reset();
+  tellPort(PortEvent::Opened);
   return true;
 }
 
-void Link::closePort() { port_.close(); }
+void Link::closePort() {
+  const bool wasOpen = port_.isOpen();
+  port_.close();
+  if (wasOpen) tellPort(PortEvent::Closed);
+}
 
 void Link::reportLineError() {
   // An unplugged adapter keeps failing: close once, tell the user once.
@@ -354,6 +365,7 @@ void Link::reportLineError() {
   int code = port_.errorCode();
   std::string reason = port_.deviceName() + ": " + port_.errorString();
   port_.close();
+  tellPort(PortEvent::LineFailed);
   if (ui_.dialogs) ui_.dialogs->message(kAppTitle, withCode(kIoErrorText, code), tk::Buttons::Ok, tk::Icon::Error, reason);
   for (auto& f : lineFailed) f();
 }

@@ -37,11 +37,20 @@ enum class LineKind : uint8_t {
   Stray,        // a run of stray bytes between frames
   Ack,          // an acknowledge (0x06) or negative-acknowledge (0x15) byte between frames
   Released,     // the busy flag cleared by a handler, "Cancel" or "Reset" (no bytes)
+  Port,         // the line monitor's entry for a PortEvent; never told to the line observers
 };
 struct LineEvent {
   LineKind kind;
   const uint8_t* bytes;
   size_t size;
+};
+
+// The port opened (or failed to), closed, or set to other line settings while open.
+struct PortEvent {
+  enum What : uint8_t { Opened, OpenFailed, Closed, LineFailed, Settings };
+  What what;
+  int rate;      // the line rate set (0: never set)
+  int stopBits;  // 1 or 2
 };
 
 struct LinkUi {
@@ -151,6 +160,8 @@ class Link {
   void tellFate(const char* fate) {
     for (auto& o : fateObservers) o(fate);
   }
+  // The port opened, closed or set to other line settings; the --trace file does not get these.
+  std::vector<std::function<void(const PortEvent&)>> portObservers;
   // A note on the frame just sent (a resend and its try).
   std::vector<std::function<void(const char* note)>> sentNoteObservers;
   void noteSent(const char* note) {
@@ -182,6 +193,10 @@ class Link {
   void writeCommand();
   LinkMachine::Resend resendKind(const uint8_t* frame7) const;
   double minAnswerMs() const;
+  void tellPort(PortEvent::What what) {
+    PortEvent e{what, rate_, stopBits_};
+    for (auto& o : portObservers) o(e);
+  }
   void notify(LineKind kind, const uint8_t* bytes, size_t size) {
     for (auto& o : observers) o(LineEvent{kind, bytes, size});
   }
@@ -191,6 +206,7 @@ class Link {
   ReplyParser parser_;
   LinkMachine machine_;
   int rate_ = 0;  // the line rate last set
+  int stopBits_ = 1;
   bool transfer_ = false, resends_ = true;
   bool searching_ = false;
   // The frame being read began right behind stray bytes (the last one at lastStrayAt_).

@@ -190,8 +190,8 @@ void StatusBarBinding::refreshValue() {
   }
 }
 
-MenuItemBinding::MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu)
-    : Binding(c, nullptr, nullptr), action_(action) {
+MenuItemBinding::MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu, QChar key)
+    : Binding(c, nullptr, nullptr), action_(action), key_(key) {
   // A menu raises its click when it opens, an item when it is chosen.
   if (menu) {
     onUser(menu, &QMenu::aboutToShow, [&c] { c.userClick(); });
@@ -205,7 +205,7 @@ void MenuItemBinding::refreshValue() {
   const auto& item = static_cast<const tk::MenuItem&>(control_);
   action_->setCheckable(item.checkable);
   action_->setChecked(item.checked());
-  action_->setText(q(control_.caption()));
+  action_->setText(withAccessKey(control_.caption(), key_));
   action_->setEnabled(control_.enabled());
   action_->setVisible(control_.visible());
 }

@@ -103,7 +103,8 @@ class StatusBarBinding : public Binding {
 // A menu item: an action in its menu (a menu when it has items of its own).
 class MenuItemBinding : public Binding {
  public:
-  MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu = nullptr);
+  // key: the letter of the caption that reaches the item from the keyboard (none: null).
+  MenuItemBinding(tk::MenuItem& c, QAction* action, QMenu* menu = nullptr, QChar key = {});
   QAction* action() const { return action_; }
   void refreshValue() override;
 
@@ -112,6 +113,7 @@ class MenuItemBinding : public Binding {
 
  private:
   QAction* action_;
+  QChar key_;
 };
 
 }  // namespace velnor::qt

@@ -64,6 +64,42 @@ bool expands(const tk::Control& c) {
   return false;
 }
 
+// The controls a person changes a setting or starts an action with.
+bool takesTip(tk::Kind k) {
+  switch (k) {
+    case tk::Kind::RadioGroup:
+    case tk::Kind::RadioButton:
+    case tk::Kind::CheckBox:
+    case tk::Kind::TrackBar:
+    case tk::Kind::Edit:
+    case tk::Kind::UpDown:
+    case tk::Kind::SpinButton:
+    case tk::Kind::ComboBox:
+    case tk::Kind::Button:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a control sets, said on hover: the group it sits in, its own caption or label, and the
+// name scripts and the line monitor's handlers know it by ("IRIS — ALC level (ALCBar)").
+QString settingTip(const tk::Control& c) {
+  QStringList parts;
+  for (const tk::Control* p = c.parent(); p; p = p->parent()) {
+    const tk::Kind k = p->kind();
+    if ((k == tk::Kind::GroupBox || k == tk::Kind::Panel || k == tk::Kind::RadioGroup) && !p->caption().empty()) {
+      parts << q(p->caption());
+      break;
+    }
+  }
+  const std::string& own = c.caption().empty() ? c.layout.label : c.caption();
+  if (!own.empty() && (parts.isEmpty() || parts.front() != q(own))) parts << q(own);
+  QString tip = parts.join(QStringLiteral(" \u2014 "));
+  tip += tip.isEmpty() ? q(c.name()) : QStringLiteral(" (") + q(c.name()) + QLatin1Char(')');
+  return tip;
+}
+
 bool isContainer(tk::Kind k) {
   return k == tk::Kind::GroupBox || k == tk::Kind::Panel || k == tk::Kind::RadioGroup || k == tk::Kind::TabControl ||
          k == tk::Kind::TabPage;
@@ -82,7 +118,8 @@ class FormView::Builder {
     std::vector<tk::Control*> body;
     for (tk::Control* c : v_.form_.children()) {
       if (c->kind() == tk::Kind::MenuItem) {
-        for (tk::Control* top : c->children()) addMenuItem(*top, w->menuBar());
+        QString taken;
+        for (tk::Control* top : c->children()) addMenuItem(*top, w->menuBar(), taken);
       } else if (c->kind() == tk::Kind::StatusBar) {
         v_.add(std::make_unique<StatusBarBinding>(static_cast<tk::StatusBar&>(*c), w->statusBar()));
       } else {
@@ -232,20 +269,23 @@ class FormView::Builder {
     return cell;
   }
 
-  void addMenuItem(tk::Control& c, QWidget* owner) {
+  // taken: the access keys of the items before this one in the same menu.
+  void addMenuItem(tk::Control& c, QWidget* owner, QString& taken) {
     if (c.kind() != tk::Kind::MenuItem) return;
     auto& item = static_cast<tk::MenuItem&>(c);
     auto* bar = qobject_cast<QMenuBar*>(owner);
     auto* menu = qobject_cast<QMenu*>(owner);
+    const QChar key = pickAccessKey(c.caption(), taken);
     if (!c.children().empty()) {
-      auto* sub = new QMenu(q(c.caption()), owner);
+      auto* sub = new QMenu(withAccessKey(c.caption(), key), owner);
       QAction* a = bar ? bar->addMenu(sub) : menu->addMenu(sub);
-      v_.add(std::make_unique<MenuItemBinding>(item, a, sub));
-      for (tk::Control* child : c.children()) addMenuItem(*child, sub);
+      v_.add(std::make_unique<MenuItemBinding>(item, a, sub, key));
+      QString subTaken;
+      for (tk::Control* child : c.children()) addMenuItem(*child, sub, subTaken);
     } else {
-      auto* a = new QAction(q(c.caption()), owner);
+      auto* a = new QAction(withAccessKey(c.caption(), key), owner);
       owner->addAction(a);
-      v_.add(std::make_unique<MenuItemBinding>(item, a));
+      v_.add(std::make_unique<MenuItemBinding>(item, a, nullptr, key));
     }
   }
 
@@ -290,6 +330,9 @@ FormView::~FormView() {
 
 void FormView::add(std::unique_ptr<Binding> b) {
   Binding* raw = b.get();
+  if (QWidget* w = raw->widget(); w && takesTip(raw->control().kind()) && w->toolTip().isEmpty()) {
+    w->setToolTip(settingTip(raw->control()));
+  }
   byControl_[&raw->control()] = raw;
   raw->control().onViewChange = [raw] { raw->refresh(); };
   bindings_.push_back(std::move(b));

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -36,14 +37,14 @@ class LineMonitorTable : public QAbstractTableModel {
   explicit LineMonitorTable(const LineMonitor& m) : m_(m) {}
 
   // The rows from scratch, from the record or, paused, from the copy.
-  void rebuild(int classFilter) {
+  void rebuild(const LineMonitor::Filter& filter) {
     beginResetModel();
-    filter_ = classFilter;
+    filter_ = filter;
     rows_.clear();
     uint64_t first = frozen_ ? frozenFirst_ : m_.firstNumber();
     uint64_t end = frozen_ ? frozenFirst_ + copy_.size() : m_.total();
     for (uint64_t n = first; n < end; ++n) {
-      if (LineMonitor::matches(*source(n), classFilter)) rows_.push_back(n);
+      if (LineMonitor::matches(*source(n), filter_)) rows_.push_back(n);
     }
     next_ = end;
     endResetModel();
@@ -99,9 +100,11 @@ class LineMonitorTable : public QAbstractTableModel {
   }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()) return {};
     const LineMonitor::Entry* e = entry(index.row());
     if (!e) return {};
+    // The meaning column is cut at the window's edge: its whole text is the cell's tooltip.
+    if (role == Qt::ToolTipRole) return index.column() == 3 ? q(LineMonitor::meaning(*e)) : QVariant();
     switch (index.column()) {
       case 0: return q(LineMonitor::timeText(e->ms));
       case 1: return QString::fromLatin1(LineMonitor::direction(*e));
@@ -122,7 +125,7 @@ class LineMonitorTable : public QAbstractTableModel {
   }
 
   const LineMonitor& m_;
-  int filter_ = -1;
+  LineMonitor::Filter filter_;
   std::deque<uint64_t> rows_;
   uint64_t next_ = 0;  // the record's entries before this number have been looked at
   bool frozen_ = false;
@@ -141,6 +144,15 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   for (const CommandClass& c : commandClasses()) {
     filter_->addItem(q(text::hex2(c.c0) + " " + c.name), static_cast<int>(c.c0));
   }
+  errorsOnly_ = new QCheckBox(QStringLiteral("Errors only"), this);
+  errorsOnly_->setToolTip(QStringLiteral("Only dropped replies, stray bytes, error replies, replies passed over, "
+                                         "frames sent again and port failures"));
+  search_ = new QLineEdit(this);
+  search_->setPlaceholderText(QStringLiteral("Search"));
+  search_->setClearButtonEnabled(true);
+  search_->setToolTip(QStringLiteral("Only the lines holding this text (case aside)"));
+  auto* clearButton = new QPushButton(QStringLiteral("Clear"), this);
+  clearButton->setToolTip(QStringLiteral("Empties the record: only lines from now on are shown, copied and saved"));
   auto* copyButton = new QPushButton(QStringLiteral("Copy"), this);
   auto* saveButton = new QPushButton(QStringLiteral("Save..."), this);
   count_ = new QLabel(this);
@@ -149,9 +161,11 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   bar->addWidget(pause_);
   bar->addWidget(new QLabel(QStringLiteral("Class"), this));
   bar->addWidget(filter_);
+  bar->addWidget(errorsOnly_);
+  bar->addWidget(search_, 1);
+  bar->addWidget(clearButton);
   bar->addWidget(copyButton);
   bar->addWidget(saveButton);
-  bar->addStretch(1);
   bar->addWidget(count_);
 
   view_ = new QTableView(this);
@@ -174,6 +188,9 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
 
   connect(pause_, &QCheckBox::toggled, this, [this](bool on) { setPaused(on); });
   connect(filter_, &QComboBox::currentIndexChanged, this, [this](int) { applyFilter(); });
+  connect(errorsOnly_, &QCheckBox::toggled, this, [this](bool) { applyFilter(); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString&) { applyFilter(); });
+  connect(clearButton, &QPushButton::clicked, this, [this] { clear(); });
   connect(copyButton, &QPushButton::clicked, this, [this] { copy(); });
   connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
@@ -187,7 +204,13 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
 
 LineMonitorWindow::~LineMonitorWindow() { view_->setModel(nullptr); }
 
-int LineMonitorWindow::classFilter() const { return filter_->currentData().toInt(); }
+LineMonitor::Filter LineMonitorWindow::currentFilter() const {
+  LineMonitor::Filter f;
+  f.classFilter = filter_->currentData().toInt();
+  f.errorsOnly = errorsOnly_->isChecked();
+  f.search = search_->text().toStdString();
+  return f;
+}
 
 void LineMonitorWindow::refresh() {
   if (paused_ || shownRevision_ == mw_.monitor->revision()) return;
@@ -209,7 +232,7 @@ void LineMonitorWindow::refresh() {
 
 void LineMonitorWindow::applyFilter() {
   // Paused, the new filter picks from the paused lines.
-  model_->rebuild(classFilter());
+  model_->rebuild(currentFilter());
   if (!paused_) shownRevision_ = mw_.monitor->revision();
   view_->scrollToBottom();
   showCount();
@@ -234,6 +257,18 @@ void LineMonitorWindow::setPaused(bool paused) {
 void LineMonitorWindow::setClassFilter(int c0) {
   int i = filter_->findData(c0);
   if (i >= 0) filter_->setCurrentIndex(i);
+}
+
+void LineMonitorWindow::setErrorsOnly(bool on) { errorsOnly_->setChecked(on); }
+
+void LineMonitorWindow::setSearch(const QString& text) { search_->setText(text); }
+
+void LineMonitorWindow::clear() {
+  // The record goes, not only the rows: what Copy and Save take is what the window shows, and
+  // a paused window keeps showing nothing until it goes on.
+  mw_.monitor->clear();
+  if (paused_) model_->freeze();
+  applyFilter();
 }
 
 int LineMonitorWindow::rowCount() const { return model_->rowCount(); }

@@ -1,5 +1,5 @@
 // The line monitor window (menu "Option" / "Line Monitor"): the frames on the line as they
-// happen, with Pause, a class filter, Copy and Save. It only reads the monitor's record; the
+// happen, with Pause, a class filter, an errors-only filter, a search, Clear, Copy and Save. It only reads the monitor's record; the
 // record keeps filling while the window is paused or closed.
 #pragma once
 
@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "link/line_monitor.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class QTimer;
 
@@ -34,6 +37,10 @@ class LineMonitorWindow : public QWidget {
   // what was paused however far the record's ring turns meanwhile.
   void setPaused(bool paused);
   void setClassFilter(int c0);  // -1: every class; while paused, applies to the paused lines
+  void setErrorsOnly(bool on);
+  void setSearch(const QString& text);  // lines holding the text, case aside; "" shows all
+  // Empties the record: the lines shown go, and lines from now on appear as they come.
+  void clear();
   // The lines shown (the selected ones when there is a selection), as the clipboard gets them.
   QString copyText() const;
   void copy();
@@ -44,16 +51,20 @@ class LineMonitorWindow : public QWidget {
 
   QCheckBox* pauseBox() const { return pause_; }
   QComboBox* filterBox() const { return filter_; }
+  QCheckBox* errorsOnlyBox() const { return errorsOnly_; }
+  QLineEdit* searchField() const { return search_; }
   QTableView* table() const { return view_; }
 
  private:
-  int classFilter() const;
+  LineMonitor::Filter currentFilter() const;
   void applyFilter();
   void showCount();
 
   MainWindow& mw_;
   QCheckBox* pause_;
   QComboBox* filter_;
+  QCheckBox* errorsOnly_;
+  QLineEdit* search_;
   QLabel* count_;
   QTableView* view_;
   QTimer* timer_;

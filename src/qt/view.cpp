@@ -1,7 +1,17 @@
 #include "qt/view.h"
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "qt/binding.h"
 #include "qt/form_view.h"
@@ -13,6 +23,7 @@ namespace velnor::qt {
 
 View::View(App& app) : app_(app) {
   form2_ = std::make_unique<FormView>(app.form2(), false);
+  widenAddressField();
   form3_ = std::make_unique<FormView>(app.form3(), false);
   if (MainWindow* mw = app.form1()) buildMainWindow(*mw);
 
@@ -45,11 +56,53 @@ View::~View() {
   form2_.reset();
 }
 
+void View::widenAddressField() {
+  // The chooser's address field shows a whole address as a technician types it, the longest
+  // host and port there are, in whatever font the desktop gives.
+  auto* edit = qobject_cast<QLineEdit*>(widget(app_.form2().get<tk::Edit>("NetAddress")));
+  if (!edit) return;
+  QStyleOptionFrame opt;
+  opt.initFrom(edit);
+  const QMargins m = edit->textMargins();
+  const int text = edit->fontMetrics().horizontalAdvance(QString::fromLatin1(kLongestAddress)) + m.left() + m.right();
+  // The frame and the padding a line edit draws around its text, as the style has them.
+  const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) + 8;
+  edit->setMinimumWidth(std::max(edit->minimumWidth(), text + frame));
+}
+
 void View::buildMainWindow(MainWindow& mw) {
   dropMainWindow();
   // The main window always opens at the form's position: the top left corner.
   form1_ = std::make_unique<FormView>(mw.form, true);
   mw.onShowLineMonitor = [this, &mw] { showLineMonitor(mw); };
+  addKeys(mw);
+}
+
+void View::addKeys(MainWindow& mw) {
+  auto* w = qobject_cast<QMainWindow*>(form1_->window());
+  if (!w) return;
+  // Esc is "Cancel" while the main window has the keyboard: an open menu, a drop-down list or a
+  // dialog is a window of its own and takes its Esc itself. The button's click, so a hidden or
+  // disabled "Cancel" does nothing, as with the mouse.
+  if (auto* cancel = qobject_cast<QAbstractButton*>(widget(mw.form.get<tk::Button>("CancelPush")))) {
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, cancel, [cancel] {
+      if (cancel->isVisible() && cancel->isEnabled()) cancel->click();
+    });
+  }
+  // F10 opens the first menu; the arrow keys go on from there.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w);
+  f10->setContext(Qt::WindowShortcut);
+  QObject::connect(f10, &QShortcut::activated, w, [w] {
+    QMenuBar* bar = w->menuBar();
+    for (QAction* a : bar->actions()) {
+      if (a->isVisible() && a->isEnabled()) {
+        bar->setActiveAction(a);
+        return;
+      }
+    }
+  });
 }
 
 void View::dropMainWindow() {

@@ -24,6 +24,9 @@ class Binding;
 class FormView;
 class LineMonitorWindow;
 
+// The longest address the chooser's field must show whole.
+inline constexpr const char* kLongestAddress = "rfc2217://192.168.100.200:40001";
+
 class View {
  public:
   explicit View(App& app);
@@ -41,6 +44,9 @@ class View {
  private:
   FormView* viewOf(const tk::Control& control) const;
   void buildMainWindow(MainWindow& mw);
+  void widenAddressField();
+  // Esc for "Cancel" and F10 for the menus, in the main window.
+  void addKeys(MainWindow& mw);
   void dropMainWindow();
   void showCursor();
   void showLineMonitor(MainWindow& mw);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "link/command_names.h"
+#include "link/connection.h"
 #include "link/line_monitor.h"
 #include "support/rig.h"
 #include "support/small_disk.h"
@@ -40,7 +42,10 @@ TEST(LineMonitor, ShowsEveryKindOfLineEventWithItsMeaningAndRoute) {
   Rig rig;
   rig.connect();
   const LineMonitor& m = *rig.mw->monitor;
-  std::vector<std::string> all = lines(m);
+  std::vector<std::string> all;  // the frames: the port's own lines are tested on their own
+  for (const std::string& l : lines(m)) {
+    if (l.find("\tPORT\t") == std::string::npos) all.push_back(l);
+  }
   ASSERT_GE(all.size(), 6u);
   // The probe's line-settings read at each rate until the camera's answers, which the start-up
   // keeps for itself; then the home page read routed to the home page's handler.
@@ -236,12 +241,125 @@ TEST(LineMonitor, EveryCommandTheToolSendsHasAName) {
   }
   std::set<int> classes;
   for (const camsim::Frame& f : rig.cam.commands) {
-    EXPECT_FALSE(velnor::commandName(f[0], f[1]).empty()) << std::hex << int(f[0]) << " " << int(f[1]);
+    EXPECT_FALSE(velnor::commandName(f[0], f[1], f[2]).empty()) << std::hex << int(f[0]) << " " << int(f[1]);
     classes.insert(f[0]);
   }
   EXPECT_GE(classes.size(), 12u);
   const LineMonitor& m = *rig.mw->monitor;
   for (size_t i = 0; i < m.size(); ++i) {
     EXPECT_NE(LineMonitor::meaning(m.at(i)).find("unknown"), 0u) << LineMonitor::line(m.at(i));
+  }
+}
+
+// A memory's word is named by its address (C1..C2), as the register pages show it; a register
+// class keeps its register byte.
+TEST(LineMonitor, AMemoryWordIsNamedByItsAddress) {
+  struct Case {
+    uint8_t c0, c1, c2;
+    const char* name;
+  } cases[] = {
+      {0x90, 0x01, 0xA3, "EEPROM 1 read word 01A3"},   {0x91, 0x00, 0x00, "EEPROM 1 read word 0000"},
+      {0x92, 0x03, 0xFF, "EEPROM 1 write word 03FF"},  {0x93, 0x02, 0x10, "EEPROM 1 write word 0210"},
+      {0x9B, 0x00, 0x10, "EEPROM 2 read word 0010"},   {0x9C, 0x02, 0x00, "EEPROM 2 write word 0200"},
+      {0x9D, 0x00, 0xFE, "DSP EEPROM read word 00FE"}, {0x9E, 0x00, 0x01, "DSP EEPROM write word 0001"},
+      {0x94, 0x12, 0x34, "DSP register read 12"},      {0x81, 0x10, 0x00, "Exposure read 10 ALCRead"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(velnor::commandName(c.c0, c.c1, c.c2), c.name);
+
+  // A reply echoes the address: it is named by it too.
+  LineMonitor m(nullptr);
+  feed(m, LineKind::Reply, {0x91, 0x01, 0xA3, 0x12, 0x34, 0, 0});
+  m.routed("Trans_end_EEP");
+  EXPECT_EQ(LineMonitor::meaning(m.at(0)), "reply to EEPROM 1 read word 01A3 -> Trans_end_EEP");
+}
+
+std::vector<std::string> lines(const LineMonitor& m, const LineMonitor::Filter& f) {
+  std::vector<std::string> out;
+  std::string t = m.text(f);
+  for (size_t at = 0, end; (end = t.find('\n', at)) != std::string::npos; at = end + 1) out.push_back(t.substr(at, end - at));
+  return out;
+}
+
+TEST(LineMonitor, ErrorsOnlyAndSearchPickTheLinesAskedFor) {
+  LineMonitor m(nullptr);
+  feed(m, LineKind::Sent, {0x81, 0x10, 0, 0, 0, 0, 0x6F});
+  feed(m, LineKind::Reply, {0x81, 0x10, 0, 0, 0, 0, 0x6F});
+  m.routed("Trans_end_ALC");
+  feed(m, LineKind::Sent, {0x82, 0x00, 0, 0, 0, 0, 0x7E});
+  m.notedSent("resent, try 2");
+  feed(m, LineKind::Reply, {0xE2, 0x00, 0, 0, 0, 0, 0x1E});  // an error reply
+  m.routed("Trans_end_Color");
+  feed(m, LineKind::Reply, {0x82, 0x00, 0, 0, 0, 0, 0x7E});
+  m.fated("repeats the answer already taken");
+  feed(m, LineKind::Reply, {0x89, 0x11, 0x02, 0xCA, 0, 0, 0x9A});
+  m.fated(velnor::kFirstContactFate);  // taken by the start-up: no trouble
+  feed(m, LineKind::Reply, {0x81, 0x00, 0x01, 0x02, 0x03, 0x04, 0x75});
+  m.routed(nullptr);  // no handler: the command stays outstanding
+  feed(m, LineKind::BadChecksum, {0x82, 0x00, 0, 0, 0, 0, 0x00});
+  feed(m, LineKind::Stray, {0x0A});
+  feed(m, LineKind::Ack, {0x06});
+  feed(m, LineKind::Ack, {0x15});
+
+  auto directions = [&](const LineMonitor::Filter& f) {
+    std::string d;
+    for (const std::string& l : lines(m, f)) d += l.substr(13, l.find('\t', 13) - 13) + " ";
+    return d;
+  };
+  struct Case {
+    LineMonitor::Filter filter;
+    std::string shown;
+  } cases[] = {
+      {{-1, true, ""}, "TX RX RX RX BAD STRAY NAK "},
+      {{0x82, true, ""}, "TX RX RX BAD "},
+      {{-1, false, "alc"}, "TX RX "},          // the meaning, case aside
+      {{-1, false, "8200 0000 00"}, "TX RX BAD "},  // the frame
+      {{-1, true, "TRY 2"}, "TX "},
+      {{-1, false, "nothing like it"}, ""},
+      {{-1, false, ""}, "TX RX TX RX RX RX RX BAD STRAY ACK NAK "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(directions(c.filter), c.shown) << c.filter.search << " " << c.filter.errorsOnly;
+}
+
+// The port's opening, its line settings as the probe tries them, its closing and a line failure
+// are entries of their own, between the frames they came between; the --trace file keeps frames
+// only.
+TEST(LineMonitor, PortOpenCloseAndLineSettingsAreRecorded) {
+  Rig rig;
+  rig.connect();
+  const LineMonitor& m = *rig.mw->monitor;
+  std::vector<std::string> port;
+  for (size_t i = 0; i < m.size(); ++i) {
+    if (m.at(i).kind == LineKind::Port) port.push_back(LineMonitor::line(m.at(i)).substr(13));
+  }
+  ASSERT_GE(port.size(), 3u);
+  EXPECT_EQ(port[0], "PORT\t\tport opened at 9,600 bps, 1 stop bit");
+  EXPECT_EQ(port[1], "PORT\t\tline settings now 19,200 bps, 1 stop bit");
+  EXPECT_EQ(port[2], "PORT\t\tline settings now 38,400 bps, 1 stop bit");
+  for (const std::string& l : lines(m, 0x89)) EXPECT_EQ(l.find("PORT"), std::string::npos);  // no class
+
+  struct Case {
+    std::function<void()> act;
+    std::string meaning;
+    bool error;
+  } cases[] = {
+      {[&] { rig.mw->link->closePort(); }, "port closed", false},
+      {[&] {
+         rig.port.failNextOpen = "No such file or directory";
+         rig.mw->link->CnctDataLink(0, 38400, 0);
+       },
+       "port could not be opened", true},
+      {[&] { rig.mw->link->CnctDataLink(0, 38400, 1); }, "port opened at 38,400 bps, 2 stop bits", false},
+      {[&] {
+         rig.port.unplug();
+         rig.settle();
+       },
+       "port closed: the line failed", true},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    size_t last = m.size() - 1;
+    while (last > 0 && m.at(last).kind != LineKind::Port) --last;
+    EXPECT_EQ(LineMonitor::meaning(m.at(last)), c.meaning);
+    EXPECT_EQ(LineMonitor::isError(m.at(last)), c.error) << c.meaning;
   }
 }

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "qt/text.h"
 #include "qt/view.h"
 #include "shell/app.h"
 #include "support/rig.h"
@@ -105,7 +106,7 @@ TEST_F(AppView, TheSwitchMenuShowsThePushSwitchPanel) {
   for (QAction* top : form1Window()->menuBar()->actions()) {
     if (top->menu()) {
       for (QAction* a : top->menu()->actions()) {
-        if (a->text() == "SW") sw = a;
+        if (velnor::qt::withoutAccessKey(a->text()) == "SW") sw = a;  // the caption, its key aside
       }
     }
   }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 #include "qt/container_bindings.h"
@@ -47,7 +49,10 @@ TEST(LineMonitorView, MenuOpensTheMonitorWithPauseFilterAndCopy) {
   const velnor::LineMonitor& m = *r.mw().monitor;
   EXPECT_EQ(w->rowCount(), static_cast<int>(m.size()));
   EXPECT_EQ(w->copyText().toStdString(), m.text(-1));
+  // The port opens at the probe's first rate, and its first read goes out.
   EXPECT_EQ(w->table()->model()->data(w->table()->model()->index(0, 3)).toString(),
+            QStringLiteral("port opened at 9,600 bps, 1 stop bit"));
+  EXPECT_EQ(w->table()->model()->data(w->table()->model()->index(1, 3)).toString(),
             QStringLiteral("Comm read 11"));
 
   // Paused, the rows stand still while the record goes on; resumed, they catch up.
@@ -93,6 +98,69 @@ void record(velnor::LineMonitor& m, size_t count, uint8_t c0 = 0x82) {
 
 std::string selectedLines(velnor::qt::LineMonitorWindow& w) {
   return w.table()->selectionModel()->hasSelection() ? w.copyText().toStdString() : std::string();
+}
+
+// The lines that tell of trouble, a search over what the lines say, and Clear, through the
+// window's own controls.
+TEST(LineMonitorView, ErrorsOnlySearchAndClearPickWhatIsShown) {
+  ViewRig r;
+  r.mw().form.get<tk::MenuItem>("LineMonitor1").userClick();
+  velnor::qt::LineMonitorWindow& w = *r.view->lineMonitor();
+  velnor::LineMonitor& m = *r.mw().monitor;
+  r.page("Col");
+  const uint8_t bad[7] = {0x82, 0x00, 0x41, 0x42, 0, 0, 0};
+  m.record(velnor::LineEvent{velnor::LineKind::BadChecksum, bad, sizeof bad});
+  r.page("ALC");
+  w.refresh();
+
+  w.errorsOnlyBox()->click();
+  velnor::LineMonitor::Filter errors;
+  errors.errorsOnly = true;
+  EXPECT_EQ(w.copyText().toStdString(), m.text(errors));
+  ASSERT_EQ(w.rowCount(), 1);
+  QAbstractItemModel& t = *w.table()->model();
+  EXPECT_EQ(t.data(t.index(0, 1)).toString(), QStringLiteral("BAD"));
+  // The meaning cut at the window's edge is whole in its tooltip.
+  EXPECT_EQ(t.data(t.index(0, 3), Qt::ToolTipRole).toString().toStdString(),
+            "checksum wrong: reply dropped, and what follows until the line is quiet");
+  w.errorsOnlyBox()->click();
+
+  w.searchField()->setText(QStringLiteral("alcread"));
+  velnor::LineMonitor::Filter alc;
+  alc.search = "alcread";
+  EXPECT_EQ(w.copyText().toStdString(), m.text(alc));
+  EXPECT_GE(w.rowCount(), 2);  // the reads and their replies, nothing else
+  EXPECT_LT(w.rowCount(), static_cast<int>(m.size()));
+  for (const QString& line : w.copyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(line.contains(QStringLiteral("Exposure read 10 ALCRead"))) << line.toStdString();
+  }
+  w.searchField()->clear();
+  EXPECT_EQ(w.rowCount(), static_cast<int>(m.size()));
+
+  // Clear empties the list and the record; lines from then on come as before.
+  QPushButton* clear = nullptr;
+  for (QPushButton* b : w.findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("Clear")) clear = b;
+  }
+  ASSERT_NE(clear, nullptr);
+  clear->click();
+  EXPECT_EQ(w.rowCount(), 0);
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_TRUE(w.copyText().isEmpty());
+  r.page("Col");
+  w.refresh();
+  EXPECT_GT(w.rowCount(), 0);
+  EXPECT_EQ(w.copyText().toStdString(), m.text(-1));
+  EXPECT_EQ(w.copyText().indexOf(QStringLiteral("ALCRead")), -1);
+
+  // Paused, Clear leaves nothing shown until the window goes on.
+  w.setPaused(true);
+  clear->click();
+  record(m, 3);
+  w.refresh();
+  EXPECT_EQ(w.rowCount(), 0);
+  w.setPaused(false);
+  EXPECT_EQ(w.rowCount(), 3);
 }
 
 TEST(LineMonitorView, PausedLinesStayWhatWasPausedWhileTheRecordWraps) {
