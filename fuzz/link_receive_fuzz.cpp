@@ -6,7 +6,8 @@
 //             completed), so the valid-reply path is reached and every group must be routed
 //   bit 1     "COMM Mode" on "1:N" instead of "1:1"
 //   bits 2-4  bytes per receive notification, minus one
-//   bit 5     send a read whenever the link is free, as a page read chain does
+//   bit 5     send a read whenever the link is free, as a page read chain does (resent when
+//             its answer is lost or spoiled, as a page's reads are)
 //   bit 6     the reads are a transfer's word reads, resent when their answer is lost or spoiled
 //   bit 7     time passes between notifications (30 ms: the line settles, resends fall due)
 
@@ -131,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (timePasses) clock.advance(30);
     check(link.busy == 0 || link.busy == 1);
     check(screen.cursor() == (link.busy ? tk::Cursor::Hourglass : tk::Cursor::Default));
-    // A word is resent only while a transfer's word read is outstanding.
-    check(transfer || !link.machine().resendWait());
+    // Only a transfer's word, or a read (sub-command bit 7 clear), is ever sent again: never a
+    // write.
+    check(transfer || !link.machine().resendWait() || (link.machine().frame()[1] & 0x80) == 0);
   }
 
   if (fixUp && !timePasses) {
