@@ -71,6 +71,9 @@ TEST(AnswerRule, ARepliesGoesToTheOldestCommandItFitsAndOnlyStaleOnesArePassedOv
       {{'S', {0x85, 0x10}}, {'L', {}}, {'W', {6}}, {'S', {0x81, 0x00}}, {'R', {0xE0}}});
   run("an error reply keeping the class of the command outstanding is its answer",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0xE1, 0x00}}});
+  run("a late answer of another class, its command forgotten since, is no answer to the read outstanding",
+      {{'S', {0x90, 0x00, 0x02}}, {'L', {}}, {'W', {6}}, {'S', {0x83, 0x06}}, {'R', {0x90, 0x00, 0x02}, velnor::kOtherClass},
+       {'R', {0x83, 0x06}}});
   run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, kNoLongerAwaited}});
   run("a command given up is passed over once, then forgotten",
       {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x90, 0x00, 0x00}, kNoLongerAwaited},
