@@ -150,6 +150,9 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   search_ = new QLineEdit(this);
   search_->setPlaceholderText(QStringLiteral("Search"));
   search_->setClearButtonEnabled(true);
+  // Room for a frame's hex or a handler's name, so the field does not shrink to nothing beside
+  // the buttons.
+  search_->setMinimumWidth(search_->fontMetrics().horizontalAdvance(QStringLiteral("Trans_end_ALC 9403")));
   search_->setToolTip(QStringLiteral("Only the lines holding this text (case aside)"));
   auto* clearButton = new QPushButton(QStringLiteral("Clear"), this);
   clearButton->setToolTip(QStringLiteral("Empties the record: only lines from now on are shown, copied and saved"));
