@@ -37,7 +37,12 @@ bool isStepping(uint8_t c0, uint8_t c1) {
 constexpr uint8_t kLineSettingsClass = 0x89, kLineSettingsRead = 0x11;
 
 // Word reads of the memories, and word writes of one address and value.
-constexpr uint8_t kMemoryWord[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F, 0x92, 0x93, 0x96, 0x97, 0x9C, 0x9E};
+constexpr uint8_t kWordReads[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F};
+constexpr uint8_t kWordWrites[] = {0x92, 0x93, 0x96, 0x97, 0x9C, 0x9E};
+
+bool among(const uint8_t (&classes)[6], uint8_t c0) {
+  return std::find(std::begin(classes), std::end(classes), c0) != std::end(classes);
+}
 
 // The auto-focus sample reads: the camera may put a count in R1.
 bool r1CarriesData(uint8_t c0, uint8_t c1) { return c0 == 0x83 && c1 >= 0x30 && c1 <= 0x33; }
@@ -47,9 +52,8 @@ uint8_t keptClass(uint8_t r0) { return static_cast<uint8_t>(r0 & 0x9F); }
 
 }  // namespace
 
-bool memoryWordClass(uint8_t c0) {
-  return std::find(std::begin(kMemoryWord), std::end(kMemoryWord), c0) != std::end(kMemoryWord);
-}
+bool memoryWordRead(uint8_t c0) { return among(kWordReads, c0); }
+bool memoryWordClass(uint8_t c0) { return among(kWordReads, c0) || among(kWordWrites, c0); }
 
 AnswerKey answerKey(const uint8_t* c) {
   AnswerKey k{c[0], c[1], c[2], 2, 0};

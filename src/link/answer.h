@@ -35,6 +35,8 @@ struct AnswerKey {
 AnswerKey answerKey(const uint8_t* command7);
 // The memories' word reads and one-word writes: the classes whose answers echo the word address.
 bool memoryWordClass(uint8_t c0);
+// Of those, the word reads.
+bool memoryWordRead(uint8_t c0);
 // The reply echoes every part of the key; an error reply that keeps the class counts.
 bool fitsStrictly(const uint8_t* reply7, const AnswerKey& key);
 // An error reply that keeps the key's class, or one that keeps no class at all.

@@ -153,10 +153,8 @@ LinkMachine::Resend Link::resendKind(const uint8_t* f) const {
   // Reads change nothing and their answers echo what they asked, so a lost answer costs a resend,
   // not the page: the setting reads (sub-command bit 7 clear) and the memories' word reads; not a
   // read whose answer echoes only its class.
-  constexpr uint8_t kWordReads[] = {0x90, 0x91, 0x94, 0x9B, 0x9D, 0x9F};
   const bool settingRead = f[0] >= 0x80 && f[0] <= 0x8A && !(f[1] & 0x80);
-  const bool wordRead = std::find(std::begin(kWordReads), std::end(kWordReads), f[0]) != std::end(kWordReads);
-  if ((settingRead || wordRead) && answerKey(f).parts >= 2) return LinkMachine::Resend::Read;
+  if ((settingRead || memoryWordRead(f[0])) && answerKey(f).parts >= 2) return LinkMachine::Resend::Read;
   return LinkMachine::Resend::Never;
 }
 

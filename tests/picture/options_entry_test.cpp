@@ -29,6 +29,14 @@ const std::vector<TypedWord>& typedWords() {
   return rows;
 }
 
+// The word's page shown and its edit emptied, ready for typing.
+tk::Edit& emptied(OptionsRig& r, const TypedWord& w) {
+  r.showPage(w.page);
+  auto& e = r.get<tk::Edit>(w.edit);
+  e.userClear();
+  return e;
+}
+
 std::vector<Frame> typeText(OptionsRig& r, tk::Edit& e, const std::string& text) {
   for (char c : text) e.userType(c);
   r.rig.settle();
@@ -39,9 +47,7 @@ TEST(TypedWords, SentOnceWhenTheFourthCharacterIsTyped) {
   for (const TypedWord& w : typedWords()) {
     SCOPED_TRACE(w.edit);
     OptionsRig r;
-    r.showPage(w.page);
-    auto& e = r.get<tk::Edit>(w.edit);
-    e.userClear();
+    tk::Edit& e = emptied(r, w);
     EXPECT_TRUE(typeText(r, e, "C0f").empty());
     EXPECT_EQ(typeText(r, e, "e"), std::vector<Frame>{w.sends(0xC0FE)});
     EXPECT_FALSE(e.userType('1')) << "the edit is full";
@@ -58,9 +64,7 @@ TEST(TypedWords, ANonHexCharacterSendsNothing) {
   for (const TypedWord& w : typedWords()) {
     SCOPED_TRACE(w.edit);
     OptionsRig r;
-    r.showPage(w.page);
-    auto& e = r.get<tk::Edit>(w.edit);
-    e.userClear();
+    tk::Edit& e = emptied(r, w);
     EXPECT_TRUE(typeText(r, e, "00G").empty());
     EXPECT_TRUE(e.invalid()) << "marked from the slip on, before the word is complete";
     EXPECT_TRUE(typeText(r, e, "0").empty());
@@ -74,9 +78,7 @@ TEST(TypedWords, EnterSendsAShorterWordPaddedAndNothingForASlip) {
   for (const TypedWord& w : typedWords()) {
     SCOPED_TRACE(w.edit);
     OptionsRig r;
-    r.showPage(w.page);
-    auto& e = r.get<tk::Edit>(w.edit);
-    e.userClear();
+    tk::Edit& e = emptied(r, w);
     EXPECT_TRUE(typeText(r, e, "C0").empty());
     EXPECT_TRUE(e.userEnter());
     r.rig.settle();
@@ -97,9 +99,7 @@ TEST(TypedWords, ALastCharacterTypedWhileBusyIsLost) {
   for (const TypedWord& w : typedWords()) {
     SCOPED_TRACE(w.edit);
     OptionsRig r;
-    r.showPage(w.page);
-    auto& e = r.get<tk::Edit>(w.edit);
-    e.userClear();
+    tk::Edit& e = emptied(r, w);
     typeText(r, e, "123");
     r.link().busy = 1;
     e.userType('4');
