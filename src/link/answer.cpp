@@ -113,20 +113,23 @@ size_t AnswerBook::match(const uint8_t* r, int rate, size_t end) const {
   return owed_.size();
 }
 
-void AnswerBook::lateAnswer(const AnswerKey& key) {
+void AnswerBook::lateAnswer(const AnswerKey& key, const uint8_t* r) {
   // A copy of a late answer may come right behind it, like a copy of one taken.
   lastKey_ = key;
+  std::copy(r, r + 7, lastBytes_);
   haveLast_ = true;
 }
 
-void AnswerBook::taken(const AnswerKey& key) {
+void AnswerBook::taken(const AnswerKey& key, const uint8_t* r) {
   lastKey_ = key;
+  std::copy(r, r + 7, lastBytes_);
   haveLast_ = true;
   due_ = false;
   answered_ = true;
 }
 
-const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly, bool afterNoise) {
+const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly, bool afterNoise,
+                              bool behindLast) {
   expire(now);
   answered_ = false;
   const size_t n = owed_.size();
@@ -143,11 +146,16 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
       // is the earlier one's late answer, and the answers of those between are still to come.
       const bool askedTheSame = std::all_of(owed_.begin() + static_cast<long>(m), owed_.end(),
                                             [&](const Owed& o) { return o.key == outstanding; });
-      if (!askedTheSame) lateAnswer(owed_[m].key);
+      // An answer that echoes no more of the command than the one before it did (the class
+      // alone, or a sub-command asked with other data) can be either's: the same bytes as the
+      // answer before, right behind it, are that answer's copy.
+      if (askedTheSame && repeatsLast && behindLast && std::equal(r, r + 7, lastBytes_))
+        return kRepeatedAnswer;
+      if (!askedTheSame) lateAnswer(owed_[m].key, r);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
       if (!askedTheSame) return kNoLongerAwaited;
       // The outstanding command or an earlier try of it right before: either answer will do.
-      taken(outstanding);
+      taken(outstanding, r);
       return nullptr;
     }
     if (tooEarly) return kArrivedBeforeSent;
@@ -161,11 +169,11 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     if (afterNoise) return kAfterNoise;
     // A form the tool does not read (data where an echo was expected): the answer all the same.
     owed_.clear();
-    taken(outstanding);
+    taken(outstanding, r);
     return nullptr;
   }
   if (m < n) {
-    lateAnswer(owed_[m].key);
+    lateAnswer(owed_[m].key, r);
     settleUpTo(m);
     return kNoLongerAwaited;
   }

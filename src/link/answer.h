@@ -50,6 +50,8 @@ inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
 inline constexpr const char* kOtherClass = "keeps another class than the command outstanding's: passed over";
 inline constexpr const char* kAfterNoise = "came right behind stray bytes and fits no command: passed over";
+inline constexpr const char* kHeldBroken =
+    "was followed right behind by bytes that are no copy of it: read out of step, dropped";
 inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
 
 class AnswerBook {
@@ -79,7 +81,9 @@ class AnswerBook {
   // and an answer take on the line). Returns nullptr when the reply is taken: the answer to the
   // command outstanding when one is due, else a reply that came unasked, routed as any other.
   // afterNoise: the reply began right behind stray bytes, with no silence between.
-  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly, bool afterNoise = false);
+  // behindLast: it began right behind the frame before it, with no silence between.
+  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly, bool afterNoise = false,
+                    bool behindLast = false);
   // The reply taken answered the command outstanding.
   bool answeredOutstanding() const { return answered_; }
 
@@ -97,13 +101,14 @@ class AnswerBook {
   // it cannot have been answered yet.
   size_t match(const uint8_t* r, int rate, size_t end) const;
   void settleUpTo(size_t i) { owed_.erase(owed_.begin(), owed_.begin() + static_cast<long>(i) + 1); }
-  void taken(const AnswerKey& key);
-  void lateAnswer(const AnswerKey& key);
+  void taken(const AnswerKey& key, const uint8_t* r);
+  void lateAnswer(const AnswerKey& key, const uint8_t* r);
 
   std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding
   bool due_ = false;
   bool answered_ = false;
   AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)
+  uint8_t lastBytes_[7] = {};  // and that answer
   bool haveLast_ = false;
 };
 

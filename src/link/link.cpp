@@ -170,6 +170,11 @@ void Link::forgetStalePartial() {
 
 int Link::r_data(uint8_t b) {
   lastByteAt_ = now();
+  if (machine_.holding() && !machine_.heldByte(b, now())) {
+    // Bytes right behind the reply held that are no copy of it: the reply was read out of step.
+    tellFate(kHeldBroken);
+    parser_.reset();
+  }
   if (machine_.settling()) {
     // Bytes after a spoiled frame are shown as stray and never parsed: a frame is read only
     // from a byte that follows a silence.
@@ -237,7 +242,24 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
-      if (const char* stale = machine_.reply(buf + 7, now(), rate_, framesSent != sentBefore, frameAfterStray_)) {
+      const bool onHandBefore = framesSent != sentBefore;
+      const bool behindLast = rightBehindLastFrame();
+      lastFrameEndAt_ = now();
+      const bool copyOfHeld = machine_.holding();
+      if (copyOfHeld) {
+        // A whole copy of the reply held: the reply is judged now, the copy after it.
+        machine_.copyComplete();
+        judgeHeld();
+      }
+      if (!copyOfHeld && machine_.holds(buf + 7, now(), rate_, onHandBefore, frameAfterStray_, behindLast)) {
+        machine_.hold(buf + 7, now());
+        heldOnHand_ = onHandBefore;
+        heldAfterStray_ = frameAfterStray_;
+        heldBehindLast_ = behindLast;
+        heldAt_ = now();
+        continue;
+      }
+      if (const char* stale = machine_.reply(buf + 7, now(), rate_, onHandBefore, frameAfterStray_, behindLast)) {
         // The command outstanding keeps waiting: the busy flag, the hourglass and the
         // "no reply" hint stay as they are.
         tellFate(stale);
@@ -250,6 +272,28 @@ void Link::Comm1CommReceive() {
   }
   flushStray();
   rearm();
+}
+
+bool Link::rightBehindLastFrame() const {
+  // Back to back: within two byte times of the frame before (in the same read where the line has
+  // no rate to time). An answer to a command written after that frame comes no sooner than the
+  // command's own seven bytes take.
+  if (lastFrameEndAt_ < 0) return false;
+  const int rate = port_.lineRate();
+  const int64_t gapMs = rate > 0 ? (20000 + rate - 1) / rate : 0;
+  return frameStartAt_ - lastFrameEndAt_ <= gapMs;
+}
+
+void Link::judgeHeld() {
+  uint8_t copy[7];
+  std::copy(buf + 7, buf + 14, copy);
+  std::copy(machine_.held(), machine_.held() + 7, buf + 7);
+  if (const char* stale = machine_.reply(buf + 7, heldAt_, rate_, heldOnHand_, heldAfterStray_, heldBehindLast_)) {
+    tellFate(stale);
+  } else {
+    takeReply();
+  }
+  std::copy(copy, copy + 7, buf + 7);
 }
 
 void Link::takeReply() {
@@ -272,6 +316,9 @@ void Link::act(LinkMachine::Do what) {
       break;
     case LinkMachine::Do::Resend:
       resend();
+      break;
+    case LinkMachine::Do::Judge:
+      judgeHeld();
       break;
     case LinkMachine::Do::GiveUp: {
       uint8_t frame[7];
@@ -314,8 +361,12 @@ void Link::rearm() {
 void Link::onDeadline(uint64_t generation) {
   if (generation != armGeneration_) return;
   armedAt_ = -1;
-  const bool wasSettling = machine_.settling();
+  const bool wasSettling = machine_.settling(), wasHolding = machine_.holding();
   const LinkMachine::Do what = machine_.due(now());
+  if (wasHolding && what != LinkMachine::Do::Judge) {
+    tellFate(kHeldBroken);
+    parser_.reset();
+  }
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();
   if (deferred_ && !machine_.settling()) {

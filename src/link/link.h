@@ -182,6 +182,8 @@ class Link {
   void writeFrame();
   // A valid reply that is not stale goes to the connection start-up and the routing.
   void takeReply();
+  // The reply held (LinkMachine::Holding) is judged as any reply and taken or passed over.
+  void judgeHeld();
   // What the machine answered, done; and its next deadline put on the scheduler.
   void act(LinkMachine::Do what);
   void rearm();
@@ -212,6 +214,13 @@ class Link {
   // The frame being read began right behind stray bytes (the last one at lastStrayAt_).
   bool frameAfterStray_ = false;
   int64_t lastStrayAt_ = -1;
+  // The reply held: when it ended, and what was known of it then.
+  int64_t heldAt_ = 0;
+  bool heldOnHand_ = false, heldAfterStray_ = false, heldBehindLast_ = false;
+  // When the last frame with a good checksum ended (-1: none yet).
+  int64_t lastFrameEndAt_ = -1;
+  // The frame just read began right behind that one.
+  bool rightBehindLastFrame() const;
   int64_t armedAt_ = -1;
   size_t behind_ = 0;
   int64_t lastByteAt_ = 0, frameStartAt_ = 0;

@@ -23,6 +23,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, d
   pageRead_ = resend == Resend::Read;
   resendable_ = pageRead_ || (resend == Resend::Word && resendableClass(f[0]));
   tries_ = 1;
+  triesSpent_ = false;
   failedAnswers_ = 0;
   silentTries_ = 0;
   sentAt_ = now;
@@ -38,14 +39,15 @@ void LinkMachine::resent(int64_t now) {
   if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs_ / 2);
   book_.sent(frame_.data(), now, rate_);
   ++tries_;
+  triesSpent_ = false;
   sentAt_ = now;
   if (state_ != State::Settling) state_ = State::Waiting;
   resendAt_ = now + tryTimeMs();
 }
 
-const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise) {
-  const bool tooEarly = onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
-  const char* why = book_.judge(r, now, rate, tooEarly, afterNoise);
+const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
+                               bool behindLast) {
+  const char* why = book_.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast);
   watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
   if (why || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;
@@ -85,7 +87,48 @@ void LinkMachine::noise(int64_t now) {
   if (state_ == State::Settling) quietAt_ = now + kQuietMs;
 }
 
+bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
+                        bool behindLast) const {
+  // A transfer's word read that is sent again is read again when its answer is in doubt.
+  const bool rereadWhenInDoubt = resendable_ && !pageRead_ && memoryWordRead(frame_[0]);
+  if (state_ != State::Waiting || !book_.due() || rereadWhenInDoubt) return false;
+  if (std::find(r + 1, r + 7, r[0]) == r + 7) return false;
+  // Only an answer to be taken: a reply passed over leaves the line to the answer still to come.
+  AnswerBook trial = book_;
+  return !trial.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast) &&
+         trial.answeredOutstanding();
+}
+
+void LinkMachine::hold(const uint8_t* r, int64_t now) {
+  std::copy(r, r + 7, held_.begin());
+  heldCopied_ = 0;
+  strayBehindHeld_ = false;
+  state_ = State::Holding;
+  quietAt_ = now + kQuietMs;
+}
+
+bool LinkMachine::heldByte(uint8_t b, int64_t now) {
+  if (state_ != State::Holding) return true;
+  if (heldCopied_ < 7 && b == held_[static_cast<size_t>(heldCopied_)]) {
+    ++heldCopied_;
+    quietAt_ = now + kQuietMs;
+    return true;
+  }
+  // Stray bytes before a copy (the answer to another try of the command) keep it held; stray
+  // bytes and then silence were the rest of the answer.
+  if (heldCopied_ == 0 && !(b & 0x80)) {
+    strayBehindHeld_ = true;
+    quietAt_ = now + kQuietMs;
+    return true;
+  }
+  // The rest of an answer whose start was read with a broken copy of it: the frame is spoiled.
+  state_ = State::Settling;
+  quietAt_ = now + kQuietMs;
+  return false;
+}
+
 void LinkMachine::restart() {
+  if (state_ == State::Holding) state_ = State::Waiting;
   if (state_ == State::Settling) state_ = book_.due() ? State::Waiting : State::Idle;
   quietAt_ = -1;
 }
@@ -95,10 +138,17 @@ void LinkMachine::released() {
   resendable_ = false;
   resendAfterSettle_ = false;
   resendAt_ = -1;
-  if (state_ == State::Waiting) state_ = State::Idle;
+  // A reply held for the command given up is dropped with it.
+  if (state_ == State::Waiting || state_ == State::Holding) state_ = State::Idle;
 }
 
 LinkMachine::Do LinkMachine::due(int64_t now) {
+  if (state_ == State::Holding) {
+    if (now < quietAt_) return Do::Nothing;
+    // Only silence right behind it, or a whole copy, speaks for its framing.
+    state_ = strayBehindHeld_ || heldCopied_ > 0 ? State::Settling : State::Waiting;
+    if (state_ == State::Waiting) return Do::Judge;
+  }
   if (state_ == State::Settling) {
     if (now < quietAt_) return Do::Nothing;
     restart();
@@ -141,8 +191,14 @@ LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
   const bool lost = answerFailed ? failedAnswers_ >= kMaxTries : silentTries_ >= kMaxTries;
   if ((lost || tries_ >= kMaxSends) && pageRead_) {
     // A page's read is not given up: its last try is waited for as any command's answer is,
-    // the no-reply hint shows, and "Cancel" starts the link again.
-    resendable_ = false;
+    // the no-reply hint shows, and "Cancel" starts the link again. Tries that got nothing in
+    // their time may have been answered late, back to back, and a spoiled one of those answers
+    // sends the read again, up to its last send.
+    if (answerFailed || tries_ >= kMaxSends) {
+      resendable_ = false;
+    } else {
+      triesSpent_ = true;
+    }
     return Do::Nothing;
   }
   // The try is given up: its answer may still come, and is owed.
@@ -162,7 +218,7 @@ void LinkMachine::newTransfer() {
 }
 
 int64_t LinkMachine::deadline() const {
-  if (state_ == State::Settling) return quietAt_;
+  if (state_ == State::Settling || state_ == State::Holding) return quietAt_;
   if (state_ == State::Waiting && book_.due() && resendable_) return resendAt_;
   return -1;
 }

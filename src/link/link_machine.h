@@ -10,6 +10,11 @@
 //             for kQuietMs. Frames carry no delimiter and their data can hold any byte, so a
 //             frame found by reading on inside noise could be a rotation of an answer with a
 //             good checksum; only a frame that starts after a silence is trusted.
+//   Holding   a reply that holds its first byte again came while a command waits: the first
+//             bytes of a broken copy of an answer read with the start of the whole answer make
+//             such a frame, and its good checksum can be chance. It is judged once the line has
+//             been quiet for kQuietMs behind it; a byte that does not repeat it meanwhile (the
+//             rest of the whole answer) makes it a spoiled frame.
 #pragma once
 
 #include <array>
@@ -21,9 +26,9 @@ namespace velnor {
 
 class LinkMachine {
  public:
-  enum class State : uint8_t { Idle, Waiting, Settling };
+  enum class State : uint8_t { Idle, Waiting, Settling, Holding };
   // What the link is to do now.
-  enum class Do : uint8_t { Nothing, Resend, GiveUp };
+  enum class Do : uint8_t { Nothing, Resend, GiveUp, Judge };
   // Whether a command may go out again when its answer does not come: a transfer's word (given
   // up after its last try, with the transfer's message), or a page's read (whose last try is
   // then waited for as any command is, until "Cancel").
@@ -59,7 +64,26 @@ class LinkMachine {
   // A reply with a good checksum. Returns why it is passed over, or nullptr: it is taken.
   // onHandBefore: its bytes were read before the command outstanding was written.
   // afterNoise: it began right behind stray bytes, with no silence between.
-  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise = false);
+  // behindLast: it began right behind the frame before it, with no silence between.
+  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise = false,
+                    bool behindLast = false);
+  // Whether a reply is held before it is judged: it would be taken as the answer to the command
+  // outstanding, it holds its first byte again, and the command is not a transfer's word read
+  // that is sent again (those are read again when their answer is in doubt). The arguments as
+  // reply()'s.
+  bool holds(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise, bool behindLast) const;
+  // Holds the reply (its last byte came at `now`); reply() is to be called when due() says Judge.
+  void hold(const uint8_t* reply7, int64_t now);
+  // A byte came while holding: true when it goes on a whole copy of the reply held (a copy
+  // comes right behind an answer, after stray bytes or none), false when it broke the hold
+  // (Settling now). Stray bytes or part of a copy, and then silence, break it at its deadline.
+  bool heldByte(uint8_t b, int64_t now);
+  // The copy of the reply held is complete: it is judged now.
+  void copyComplete() {
+    if (state_ == State::Holding) state_ = State::Waiting;
+  }
+  bool holding() const { return state_ == State::Holding; }
+  const uint8_t* held() const { return held_.data(); }
   // The reply taken was the answer to the command outstanding (not one that came unasked).
   bool answeredOutstanding() const { return book_.answeredOutstanding(); }
   // A frame failed its checksum: the line is let settle. startedAt: when its first byte came.
@@ -92,7 +116,7 @@ class LinkMachine {
     book_.rateChanged();
     resendable_ = false;
     resendAt_ = -1;
-    if (state_ == State::Waiting) state_ = State::Idle;
+    if (state_ == State::Waiting || state_ == State::Holding) state_ = State::Idle;
   }
   // Resends off: the command outstanding is no longer resent.
   void stopResending() { resendable_ = false; }
@@ -106,7 +130,7 @@ class LinkMachine {
   bool due() const { return book_.due(); }
   // The command outstanding (a transfer's word, a page's read) will be sent again if its answer
   // does not come.
-  bool resendWait() const { return book_.due() && resendable_; }
+  bool resendWait() const { return book_.due() && resendable_ && !triesSpent_; }
   int tries() const { return tries_; }
   const uint8_t* frame() const { return frame_.data(); }
   const char* reason() const { return reason_; }
@@ -122,6 +146,9 @@ class LinkMachine {
   // answerFailed: an answer came and was refused (not a try's time passing).
   Do tryFailed(const char* why, bool answerFailed);
   int tryTimeMs() const;
+  bool tooEarly(int64_t now, bool onHandBefore) const {
+    return onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
+  }
   void sample(int64_t ms);
 
   State state_ = State::Idle;
@@ -130,13 +157,19 @@ class LinkMachine {
   int rate_ = 0;
   bool resendable_ = false;
   bool pageRead_ = false;  // the command outstanding is a page's read, not a transfer's word
+  // A page's read whose tries got nothing: it waits without a resend time, and goes out again
+  // only when an answer to it comes spoiled.
+  bool triesSpent_ = false;
   int tries_ = 0;
   int failedAnswers_ = 0;  // answers to this word refused so far
   int silentTries_ = 0;    // tries timed out since the camera last showed it answers
   int64_t sentAt_ = 0;
   double minAnswerMs_ = 0;
   int64_t resendAt_ = -1;  // Waiting: when the try is given up
-  int64_t quietAt_ = -1;   // Settling: when the line counts as quiet
+  int64_t quietAt_ = -1;   // Settling: when the line counts as quiet; Holding: when it is judged
+  std::array<uint8_t, 7> held_{};
+  int heldCopied_ = 0;  // bytes of a copy of the reply held come so far
+  bool strayBehindHeld_ = false;  // stray bytes came right behind it, and no copy yet
   const char* reason_ = nullptr;  // why the last try failed
   // The transfer word answered last, watched until the next frame: stray bytes or a spoiled
   // frame first put its answer in doubt.

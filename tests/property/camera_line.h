@@ -142,6 +142,8 @@ class CameraLine : public velnor::SerialPort {
   void noise(const std::vector<uint8_t>& bytes);
   // Something is still to arrive on the line.
   bool lineBusy() const { return scheduled_ > 0; }
+  // When the last byte queued on the line arrives (ms).
+  int64_t freeAtMs() const { return (lineFreeUs_ + 999) / 1000; }
 
   const std::vector<Answered>& answers() const { return answers_; }
   // The answer the camera made to the tool's frame number `command` (nullptr: none made).

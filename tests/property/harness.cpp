@@ -1006,6 +1006,7 @@ void Harness::lineNoise() {
   // command then waits for "Cancel", as it must (only a transfer's words are sent again).
   noiseSent_ = sent_.size();
   line.noise(bytes);
+  noiseEndsAt_ = line.freeAtMs();
 }
 
 void Harness::interrupt(const std::string& by, const char* tag) {
@@ -1238,10 +1239,15 @@ void Harness::checkUploadLine(const uint8_t* frame) {
 // or tells the user something.
 void Harness::checkNeverStaysWaiting() {
   if (!params_.everyAnswer || stallExcused_ || verifying_) return;
-  if (noiseSent_ != kNoNoise && sent_.size() <= noiseSent_ + 1) return;
+  // Noise spoils the answers of every command sent before its last byte arrived (a reset does not
+  // wait for its answer): they come right behind it, and the line settles over them.
+  if (noiseSent_ != kNoNoise && (sent_.size() <= noiseSent_ + 1 || sent_.back().at <= noiseEndsAt_)) return;
   // A dump without resends that got an error answer stands until "Cancel", as it always has; the
   // no-reply hint tells the user so (checked below).
-  if (active_ && active_->kind == Transfer::Dump && !mw->resender->enabled() && (taken_[0] & 0x60) != 0) return;
+  // Turning resends on afterwards does not take that dump up again.
+  if (active_ && active_->kind == Transfer::Dump && (active_->resendsWereOff || !mw->resender->enabled()) &&
+      (taken_[0] & 0x60) != 0)
+    return;
   const int64_t now = clock.nowMs();
   if (mw->link->busy == 0 || messageSinceProgress_ || now - lastProgress_ < 12000) return;
   // The rate search ticks once a second: an answer later than that reaches the tool at the next

@@ -267,6 +267,7 @@ class Harness {
   // sent_.size() when noise was last put on the line (kNoNoise: never).
   static constexpr size_t kNoNoise = static_cast<size_t>(-1);
   size_t noiseSent_ = kNoNoise;
+  int64_t noiseEndsAt_ = -1;  // when the last byte of that noise arrives
   // The reply the tool took last: the bytes, where in the stream it ended, which frame it answered.
   Frame taken_{};
   uint64_t takenEnd_ = 0;

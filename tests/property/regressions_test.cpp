@@ -133,7 +133,24 @@ TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
   pageRead.lateMaxMs = 1;
   pageRead.collisions = 1;
   pageRead.memorySeed = 29476;
+  // A page's read of word 00E4 answered 91 00 E4 9E 5C 00 91 right behind its first five bytes:
+  // those with the whole answer's 91 00 make a frame with a good checksum, the right echo and the
+  // right data, taken at once while five bytes of the answer were still to come.
+  CameraParams chance;
+  chance.baud = 38400;
+  chance.faults = {1, 1, 1, 55, 0, 67, 0, 1};
+  chance.lateMaxMs = 1;
+  chance.memorySeed = 98488;
+  const std::vector<Step> chanceSteps = {
+      steps::wait(1), steps::cancel(), steps::wait(1), steps::control("Rgain", 0), steps::page("Len"),
+      steps::wait(2000), steps::control("AFSleep", 0), steps::page("Len"), steps::wait(1), steps::reset(),
+      steps::resends(), steps::wait(2000), steps::page("DSP"), steps::page("DSP"), steps::wait(1),
+      steps::page("Col"), steps::wait(1), steps::page("EASY"), steps::wait(1), steps::wait(1), steps::wait(1),
+      steps::wait(1), steps::wait(1), steps::page("EEP"), steps::cancel(), steps::wait(1), steps::resends(),
+      steps::compare({{0x92, 0x0000, 0x0000}}), steps::wait(1), steps::wait(2), steps::page("Col"),
+      steps::wait(2000, 78698u)};
   expectAllHold({
+      {"a partial copy with the start of the whole answer (1.flight.shifted)", chance, chanceSteps, {0x91, 0x00, 0xE4}},
       {"the EEP page's word read (1.flight.shifted)",
        pageRead,
        {steps::page("EEP"), steps::upload({{0x92, 0x0000, 0x0000}}, false, 7988)},
