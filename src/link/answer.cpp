@@ -135,8 +135,14 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   const size_t n = owed_.size();
   const size_t end = due_ && tooEarly ? n - 1 : n;
   const size_t m = match(r, rate, end);
+  // A copy comes back to back with its answer, and an answer to a command written after that
+  // answer cannot: the same bytes right behind the answer before are its copy, whatever else they
+  // fit (the class alone, a sub-command asked with other data, an error reply that keeps none).
+  const bool copyOfLast = haveLast_ && behindLast && std::equal(r, r + 7, lastBytes_);
   if (due_) {
     const AnswerKey outstanding = owed_.back().key;
+    // (One that fits an older command is that one's late answer, row 1.)
+    if (copyOfLast && !(lastKey_ == outstanding) && m + 1 >= n) return kRepeatedAnswer;
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
@@ -146,15 +152,13 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
       // is the earlier one's late answer, and the answers of those between are still to come.
       const bool askedTheSame = std::all_of(owed_.begin() + static_cast<long>(m), owed_.end(),
                                             [&](const Owed& o) { return o.key == outstanding; });
-      // An answer that echoes no more of the command than the one before it did (the class
-      // alone, or a sub-command asked with other data) can be either's: the same bytes as the
-      // answer before, right behind it, are that answer's copy.
-      if (askedTheSame && repeatsLast && behindLast && std::equal(r, r + 7, lastBytes_))
-        return kRepeatedAnswer;
       if (!askedTheSame) lateAnswer(owed_[m].key, r);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
       if (!askedTheSame) return kNoLongerAwaited;
       // The outstanding command or an earlier try of it right before: either answer will do.
+      // The tries after the one answered stay owed, unless their answers would echo no more than
+      // the class: any answer of the class fits them, the next command's own included.
+      if (outstanding.parts <= 1) owed_.clear();
       taken(outstanding, r);
       return nullptr;
     }
@@ -177,7 +181,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     settleUpTo(m);
     return kNoLongerAwaited;
   }
-  if (haveLast_ && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+  if (copyOfLast || (haveLast_ && fitsStrictly(r, lastKey_))) return kRepeatedAnswer;
   if (afterNoise) return kAfterNoise;
   return nullptr;  // came unasked: routed as any other reply
 }

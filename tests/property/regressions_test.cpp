@@ -164,6 +164,92 @@ TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
   });
 }
 
+// A reply that repeats its first byte is held until the line is quiet behind it, and whatever
+// comes behind it decides: silence or a whole copy (after stray bytes or none) lets it be taken;
+// the rest of an answer read out of step spoils it.
+TEST(LinkRegression, AHeldReplyIsJudgedByWhatComesBehindIt) {
+  // An upload's word write answered 9C 00 00 C8 9C 00 00 behind its first three bytes: the
+  // frame 9C 00 00 9C 00 00 C8 echoes the line and was taken, and the next line went out while
+  // four bytes of the answer were on their way, the first three of them a start of a copy.
+  CameraParams shifted;
+  shifted.baud = 19200;
+  shifted.faults = {0, 1, 1, 41, 1, 1, 1, 1};
+  shifted.lateMaxMs = 1;
+  shifted.memorySeed = 109441;
+  // Two tries of the DSP page's read answered late, back to back, the second behind stray
+  // bytes; the first answer (94 00 15 94 ..) is held, and the stray bytes must not spoil it.
+  CameraParams strayCopy = answering();
+  strayCopy.baud = 9600;
+  strayCopy.faults = {0, 66, 1, 0, 0, 43, 0, 0};
+  strayCopy.lateMaxMs = 814;
+  strayCopy.memorySeed = 50216;
+  expectAllHold({
+      {"an upload line's answer read out of step (3.unconfirmed)",
+       shifted,
+       {steps::page("EEP"), steps::wait(56), steps::upload({{0x9C, 0x0000, 0xC89C}}, false, 3332u)},
+       {0x9C, 0x00, 0x00}},
+      {"stray bytes before the copy of a held answer (4.stall.unanswered.passed-over)",
+       strayCopy,
+       {steps::page("DSP", 117429u), steps::wait(20, 312301u), steps::resends()},
+       {0x94, 0x00, 0x00}},
+  });
+}
+
+// A copy comes right behind its answer; one behind a late answer passed over is no answer to a
+// command that its bytes fit as well.
+TEST(LinkRegression, ACopyRightBehindALateAnswerIsPassedOver) {
+  // "Cancel" during the lens page's read, then the auto-focus page, whose read 83 30 echoes only
+  // the class: the late answer to 83 00 is passed over, its copy was taken for 83 30.
+  CameraParams late;
+  late.baud = 19200;
+  late.faults = {0, 1, 74, 0, 1, 1, 1, 1};
+  late.lateMaxMs = 1;
+  late.memorySeed = 28453;
+  // A level written as 0, "Cancel", then written as 1: the answer to the first (81 91 00 00 ..)
+  // is passed over as late, and its copy was taken as the answer to the second.
+  CameraParams twice = answering();
+  twice.baud = 9600;
+  twice.faults = {0, 0, 9, 0, 0, 0, 0, 0};
+  twice.lateMaxMs = 1;
+  // An upload's reset line, answered E0 twice: the first passed over as late, the copy (an error
+  // reply that keeps no class fits any command) was taken for the line settings read after it.
+  CameraParams bareError;
+  bareError.baud = 38400;
+  bareError.faults = {1, 0, 16, 1, 1, 0, 1, 25};
+  bareError.lateMaxMs = 1;
+  bareError.collisions = 1;
+  bareError.memorySeed = 30806;
+  // The auto-focus read lost in noise, "Cancel", and the same read again: the answer to the
+  // second was taken for both, and the first stayed owed, so that the next read's answer (of the
+  // same class, which is all the read echoes) was passed over as its late answer.
+  CameraParams lostInNoise = answering();
+  lostInNoise.baud = 9600;
+  lostInNoise.faults = {0, 0, 1, 0, 0, 0, 0, 1};
+  lostInNoise.lateMaxMs = 1;
+  lostInNoise.collisions = 1;
+  expectAllHold({
+      {"a bare error reply's copy (1.flight.error)",
+       bareError,
+       {steps::page("EEP"), steps::upload({{0x9C, 0x0000, 0x0000}}, true), steps::wait(1, 19711u)},
+       {0x89, 0x11}},
+      {"tries of a read known by its class (4.stall.unanswered.passed-over)",
+       lostInNoise,
+       {steps::noise(), steps::control("CommMode", 0), steps::page("AFT"), steps::wait(2000), steps::cancel(),
+        steps::control("AFT_Get", 0)},
+       {0x83, 0x31}},
+      {"a command known by its class (1.flight.stale)",
+       late,
+       {steps::page("Len", 28823u), steps::cancel(), steps::page("AFT")},
+       {0x83, 0x30}},
+      {"a write asked again with other data (1.flight.stale)",
+       twice,
+       {steps::control("BGain", 0), steps::control("BGain", 0), steps::page("ALC"), steps::wait(1),
+        steps::cancel(), steps::reset(), steps::wait(2238), steps::wait(77), steps::control("ALCAutoLv", 0, 15693u),
+        steps::control("ALC", 0), steps::cancel(), steps::control("ALCAutoLv", 1), steps::wait(22)},
+       {0x81, 0x91, 0x01}},
+  });
+}
+
 // With "Resend Lost Words" off, a dump that gets an error answer (E0 00 ...) stands until
 // "Cancel", as it always has, with the no-reply hint shown; nothing else goes wrong.
 TEST(LinkRegression, AnErrorAnswerHoldsADumpWithoutResendsUntilCancel) {
