@@ -8,9 +8,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
+#include "qt/row_flow_layout.h"
 #include "qt/text.h"
 
 namespace velnor::qt {
@@ -67,14 +71,55 @@ void RadioGroupBinding::refreshValue() {
 }
 
 TabControlBinding::TabControlBinding(tk::TabControl& c, QWidget* parent)
-    : Binding(c, nullptr, nullptr), c_(c), tabs_(new QTabWidget(parent)) {
-  cell_ = widget_ = tabs_;
-  tabs_->setUsesScrollButtons(true);
+    : Binding(c, nullptr, nullptr), c_(c) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  tabRows_ = new QWidget(box);
+  tabRows_->setObjectName(QStringLiteral("TabRows"));
+  auto* rows = new RowFlowLayout(tabRows_);
+  rows->setSpacing(2);
+  tabRows_->setStyleSheet(QStringLiteral(
+      "QToolButton { padding: 3px 9px; border: 1px solid palette(mid); border-radius: 3px;"
+      " background: palette(button); }"
+      "QToolButton:checked { background: palette(base); border-color: palette(highlight); font-weight: bold; }"
+      "QToolButton:disabled { color: palette(mid); }"));
+  tabs_ = new QTabWidget(box);
+  tabs_->tabBar()->hide();
+  column->addWidget(tabRows_);
+  column->addWidget(tabs_, 1);
+  cell_ = box;
+  widget_ = tabs_;
   pages_.resize(c.pages().size(), nullptr);
   onUser(tabs_, &QTabWidget::currentChanged, [this](int qi) {
     int mi = modelIndexOf(qi);
     if (mi >= 0) c_.userSelect(mi);
   });
+}
+
+void TabControlBinding::rebuildTabButtons() {
+  for (QToolButton* b : tabButtons_) delete b;
+  tabButtons_.clear();
+  for (size_t qi = 0; qi < shown_.size(); ++qi) {
+    auto* b = new QToolButton(tabRows_);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    // The page itself takes the focus; Ctrl+Tab and Ctrl+PgDn go from page to page.
+    b->setFocusPolicy(Qt::NoFocus);
+    tabRows_->layout()->addWidget(b);
+    // A click selects the tab as a click on a tab would; the model may keep the page it has,
+    // and the refresh after it sets every button's state from the model.
+    keep(QObject::connect(b, &QToolButton::clicked, b, [this, qi] {
+      const int index = static_cast<int>(qi);
+      if (tabs_->currentIndex() != index) {
+        tabs_->setCurrentIndex(index);
+      } else {
+        refresh();
+      }
+    }));
+    tabButtons_.push_back(b);
+  }
 }
 
 void TabControlBinding::setPageWidget(int modelIndex, QWidget* page) { pages_.at(static_cast<size_t>(modelIndex)) = page; }
@@ -101,14 +146,22 @@ void TabControlBinding::refreshValue() {
     while (tabs_->count() > 0) tabs_->removeTab(0);
     for (int mi : want) tabs_->addTab(pages_[static_cast<size_t>(mi)], QString());
     shown_ = want;
+    rebuildTabButtons();
   }
   for (size_t qi = 0; qi < shown_.size(); ++qi) {
     const tk::TabPage* p = pages[static_cast<size_t>(shown_[qi])];
     tabs_->setTabText(static_cast<int>(qi), q(p->caption()));
     tabs_->setTabEnabled(static_cast<int>(qi), p->enabled());
+    QSignalBlocker blockButton(tabButtons_[qi]);
+    tabButtons_[qi]->setText(q(p->caption()));
+    tabButtons_[qi]->setEnabled(p->enabled());
   }
   int qi = qtIndexOf(c_.activeIndex());
   if (qi >= 0 && tabs_->currentIndex() != qi) tabs_->setCurrentIndex(qi);
+  for (size_t i = 0; i < tabButtons_.size(); ++i) {
+    QSignalBlocker blockButton(tabButtons_[i]);
+    tabButtons_[i]->setChecked(static_cast<int>(i) == tabs_->currentIndex());
+  }
 }
 
 StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(c, bar, bar), c_(c) {

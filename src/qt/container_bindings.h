@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
+class QToolButton;
 class QToolBar;
 
 namespace velnor::qt {
@@ -49,7 +50,9 @@ class RadioGroupBinding : public Binding {
   std::vector<std::string> items_;
 };
 
-// A tab control: only the pages whose tab is visible are tabs of the QTabWidget.
+// A tab control: only the pages whose tab is visible are tabs of the QTabWidget. Its own tab bar
+// is hidden: the tabs are buttons that wrap onto as many rows as the window's width needs, so
+// that every page is one click away (a single row of twenty tabs hid some behind scroll arrows).
 class TabControlBinding : public Binding {
  public:
   TabControlBinding(tk::TabControl& c, QWidget* parent);
@@ -61,8 +64,11 @@ class TabControlBinding : public Binding {
   void refreshValue() override;
 
  private:
+  void rebuildTabButtons();
   tk::TabControl& c_;
   QTabWidget* tabs_;
+  QWidget* tabRows_;
+  std::vector<QToolButton*> tabButtons_;  // in tab order
   std::vector<QWidget*> pages_;
   std::vector<int> shown_;  // model indices of the tabs, in tab order
 };

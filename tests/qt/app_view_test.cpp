@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "qt/text.h"
 #include "qt/view.h"
@@ -134,6 +135,34 @@ class DebugLevelView : public AppView {
  protected:
   DebugLevelView() : AppView(velnor::Level::Debug) {}
 };
+
+// Every tab is in sight at the design size: the tabs wrap onto more rows rather than hiding
+// behind scroll arrows, and a click on one shows its page, as a click on a tab would.
+TEST_F(DebugLevelView, EveryTabIsInSightAndAClickShowsItsPage) {
+  go();
+  clock.advance(4000);
+  QTabWidget* tabs = pageControl();
+  QMainWindow* w = form1Window();
+  auto* rows = w->findChild<QWidget*>(QStringLiteral("TabRows"));
+  ASSERT_NE(rows, nullptr);
+  QApplication::processEvents();
+  const QList<QToolButton*> buttons = rows->findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), tabs->count());
+  for (int i = 0; i < buttons.size(); ++i) {
+    QToolButton* b = buttons[i];
+    EXPECT_EQ(b->text(), tabs->tabText(i));
+    EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+    const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(w->rect().contains(r)) << b->text().toStdString() << " lies outside the window";
+  }
+  EXPECT_GT(rows->height(), buttons.first()->height()) << "the tabs fit one row: the test shows nothing";
+  buttons.last()->click();
+  clock.advance(2000);
+  QApplication::processEvents();
+  EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+  EXPECT_EQ(app->form1()->PageControl1->activePage()->caption(), tabs->tabText(tabs->count() - 1).toStdString());
+  for (int i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->isChecked(), i == tabs->count() - 1);
+}
 
 // Every page at the design size: the page area fills the window, and no page is wider than the
 // window (tall pages scroll). With VELNOR_SCREENSHOT_DIR set, each page is saved as a PNG.
