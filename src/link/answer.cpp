@@ -141,12 +141,19 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   const bool copyOfLast = haveLast_ && behindLast && std::equal(r, r + 7, lastBytes_);
   if (due_) {
     const AnswerKey outstanding = owed_.back().key;
-    // (One that fits an older command is that one's late answer, row 1.)
+    // Where they fit an older command too, they may as well be the answer to a later try of the
+    // command just answered, sent back to back: row 1 takes them for that, so that its answer is
+    // not left to be taken for another command's.
     if (copyOfLast && !(lastKey_ == outstanding) && m + 1 >= n) return kRepeatedAnswer;
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
     if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return kRepeatedAnswer;
+    // So is the same bytes as that answer, however late, where they echo that command in more
+    // parts than the one they fit (a read known by its class alone): an answer of its own would
+    // have to hold the very data of the other's.
+    if (m < n && repeatsLast && lastKey_.parts > owed_[m].key.parts && std::equal(r, r + 7, lastBytes_))
+      return kRepeatedAnswer;
     if (m < n) {
       // Only tries in a row of the same command: with another command between them, the reply
       // is the earlier one's late answer, and the answers of those between are still to come.

@@ -227,7 +227,23 @@ TEST(LinkRegression, ACopyRightBehindALateAnswerIsPassedOver) {
   lostInNoise.faults = {0, 0, 1, 0, 0, 0, 0, 1};
   lostInNoise.lateMaxMs = 1;
   lostInNoise.collisions = 1;
+  // The lens page's read 83 01 sent four times, each answered late and one of them twice; the
+  // last answer came long after the others and was taken for the auto-focus page's read.
+  CameraParams lateTries = answering();
+  lateTries.baud = 9600;
+  lateTries.faults = {0, 35, 79, 0, 0, 1, 0, 1};
+  lateTries.lateMaxMs = 391;
+  lateTries.memorySeed = 185487;
   expectAllHold({
+      {"the last of a read's late tries, after a copy (1.flight.stale)",
+       lateTries,
+       {steps::control("BGain", 0), steps::wait(2000), steps::wait(1), steps::wait(1), steps::page("ALC"),
+        steps::control("ALC", 0), steps::noise(), steps::page("EEP"), steps::wait(1), steps::reset(),
+        steps::compare({{0x9E, 0x0000, 0xC49E}}), steps::page("DSP"), steps::page("EASY"),
+        steps::control("wb_select", 1), steps::page("ALC"), steps::wait(1), steps::wait(79), steps::page("Len"),
+        steps::cancel(), steps::wait(226), steps::wait(2028, 240499u), steps::page("ALC"), steps::resends(),
+        steps::control("ALC", 1), steps::page("AFT"), steps::wait(2000)},
+       {0x83, 0x30}},
       {"a bare error reply's copy (1.flight.error)",
        bareError,
        {steps::page("EEP"), steps::upload({{0x9C, 0x0000, 0x0000}}, true), steps::wait(1, 19711u)},
