@@ -118,12 +118,14 @@ void AnswerBook::lateAnswer(const AnswerKey& key, const uint8_t* r) {
   lastKey_ = key;
   std::copy(r, r + 7, lastBytes_);
   haveLast_ = true;
+  copySource(r, key);
 }
 
 void AnswerBook::taken(const AnswerKey& key, const uint8_t* r) {
   lastKey_ = key;
   std::copy(r, r + 7, lastBytes_);
   haveLast_ = true;
+  copySource(r, key);
   due_ = false;
   answered_ = true;
 }
@@ -138,13 +140,13 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   // A copy comes back to back with its answer, and an answer to a command written after that
   // answer cannot: the same bytes right behind the answer before are its copy, whatever else they
   // fit (the class alone, a sub-command asked with other data, an error reply that keeps none).
-  const bool copyOfLast = haveLast_ && behindLast && std::equal(r, r + 7, lastBytes_);
+  const bool copyOfLast = haveCopySource_ && behindLast && std::equal(r, r + 7, copySource_);
   if (due_) {
     const AnswerKey outstanding = owed_.back().key;
     // Where they fit an older command too, they may as well be the answer to a later try of the
     // command just answered, sent back to back: row 1 takes them for that, so that its answer is
     // not left to be taken for another command's.
-    if (copyOfLast && !(lastKey_ == outstanding) && m + 1 >= n) return kRepeatedAnswer;
+    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return kRepeatedAnswer;
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
@@ -190,6 +192,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
   }
   if (copyOfLast || (haveLast_ && fitsStrictly(r, lastKey_))) return kRepeatedAnswer;
   if (afterNoise) return kAfterNoise;
+  copySource(r, AnswerKey{});
   return nullptr;  // came unasked: routed as any other reply
 }
 

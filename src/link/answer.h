@@ -12,6 +12,7 @@
 // nothing is the answer (a form the tool does not read) unless it repeats the answer just taken.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -110,6 +111,16 @@ class AnswerBook {
   AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)
   uint8_t lastBytes_[7] = {};  // and that answer
   bool haveLast_ = false;
+  // The last reply taken or passed over as late, or routed as come unasked, and the command it
+  // answered (an empty key for one unasked): its copy may come right behind it.
+  uint8_t copySource_[7] = {};
+  AnswerKey copySourceKey_;
+  bool haveCopySource_ = false;
+  void copySource(const uint8_t* r, const AnswerKey& key) {
+    std::copy(r, r + 7, copySource_);
+    copySourceKey_ = key;
+    haveCopySource_ = true;
+  }
 };
 
 }  // namespace velnor
