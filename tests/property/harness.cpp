@@ -1017,6 +1017,7 @@ void Harness::interrupt(const std::string& by, const char* tag) {
   t.by = by;
   t.tag = tag;
   t.step = step_;
+  t.sentBefore = sent_.size();
   t.fileExisted = t.kind == Transfer::Dump && exists(t.path);
   t.barAt = mw->form.get<tk::ProgressBar>(t.bar).position();
   note("   interrupts the " + t.what());
@@ -1291,7 +1292,11 @@ void Harness::checkNoReplyHint() {
 // 5. Nothing of an interrupted transfer goes out afterwards.
 void Harness::checkNothingAfterInterruption(const uint8_t* frame) {
   if (inAction_) return;
+  // The frame just before sent again (a page's read resent): that one was checked when it went,
+  // unless it went before the transfer was interrupted.
+  const bool resentAfter = !sent_.empty() && std::equal(frame, frame + 7, sent_.back().frame.begin());
   for (const Transfer& t : dead_) {
+    if (resentAfter && sent_.size() > t.sentBefore) continue;
     bool ours = false;
     if (t.kind == Transfer::Dump) {
       // The word it stood at or the next one; "EEP" reads EEPROM 1 itself at the address in its

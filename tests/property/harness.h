@@ -186,6 +186,7 @@ class Harness {
     std::string by;
     std::string tag;  // page, cancel, reset, cable, resends
     int step = 0;
+    size_t sentBefore = 0;  // frames sent before it was interrupted
     bool fileExisted = false;
     int barAt = 0;
     std::string what() const;
