@@ -89,9 +89,7 @@ void LinkMachine::noise(int64_t now) {
 
 bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
                         bool behindLast) const {
-  // A transfer's word read that is sent again is read again when its answer is in doubt.
-  const bool rereadWhenInDoubt = resendable_ && !pageRead_ && memoryWordRead(frame_[0]);
-  if (state_ != State::Waiting || !book_.due() || rereadWhenInDoubt) return false;
+  if (state_ != State::Waiting || !book_.due()) return false;
   if (std::find(r + 1, r + 7, r[0]) == r + 7) return false;
   // Only an answer to be taken: a reply passed over leaves the line to the answer still to come.
   AnswerBook trial = book_;

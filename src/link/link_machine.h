@@ -68,9 +68,7 @@ class LinkMachine {
   const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise = false,
                     bool behindLast = false);
   // Whether a reply is held before it is judged: it would be taken as the answer to the command
-  // outstanding, it holds its first byte again, and the command is not a transfer's word read
-  // that is sent again (those are read again when their answer is in doubt). The arguments as
-  // reply()'s.
+  // outstanding, and it holds its first byte again. The arguments as reply()'s.
   bool holds(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise, bool behindLast) const;
   // Holds the reply (its last byte came at `now`); reply() is to be called when due() says Judge.
   void hold(const uint8_t* reply7, int64_t now);

@@ -322,8 +322,8 @@ TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
 }
 
 // A word whose answer lost a byte that the next byte on the line repeats (its copy right behind
-// it) reads as a frame with a good checksum and the right echo but shifted data; the bytes left
-// over put it in doubt, and the dump reads that word again before it writes its file.
+// it) reads as a frame with a good checksum and the right echo but shifted data; it repeats its
+// first byte, so it is held, the bytes left over spoil it, and the word goes out again.
 TEST(Resend, AWordReadOutOfStepIsReadAgainBeforeTheFileIsWritten) {
   FilesRig r;
   camsim::fillColliding(r.rig.cam.mem);
@@ -344,7 +344,7 @@ TEST(Resend, AWordReadOutOfStepIsReadAgainBeforeTheFileIsWritten) {
   for (uint16_t a = 0; a < 256; ++a) expected += files_rig::line(0x9E, a, camsim::collidingWord(0x9D, a));
   EXPECT_EQ(testfs::readAll(path), expected + "8F00000000\r\n");
   const auto sent = r.rig.take();
-  // In turn (read out of step), again (the camera's word, which differs), and once more to agree.
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x9D, 0x00, 0x02)), 3);
+  // In turn (read out of step, held and spoiled), and again.
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x9D, 0x00, 0x02)), 2);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
 }
