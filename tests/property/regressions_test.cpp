@@ -183,7 +183,27 @@ TEST(LinkRegression, AHeldReplyIsJudgedByWhatComesBehindIt) {
   strayCopy.faults = {0, 66, 1, 0, 0, 43, 0, 0};
   strayCopy.lateMaxMs = 814;
   strayCopy.memorySeed = 50216;
+  // A compare's last word, DSP EEPROM 000F, answered 9D 00 0F A8 2B .. behind its first three
+  // bytes: the frame 9D 00 0F 9D 00 0F A8 was taken and listed as the camera's word 9D00 before
+  // the rest of the answer came, which left nothing behind it in the read to doubt it by.
+  CameraParams lastWord;
+  lastWord.baud = 9600;
+  lastWord.faults = {0, 1, 1, 19, 1, 0, 1, 0};
+  lastWord.lateMaxMs = 1;
+  lastWord.collisions = 3;
+  lastWord.memorySeed = 402;
   expectAllHold({
+      {"a compare's last word read out of step (2.list)",
+       lastWord,
+       {steps::page("Len"), steps::page("Col"), steps::wait(1), steps::control("BYGain", 0), steps::page("EEP"),
+        steps::unplug(), steps::compare({{0x92, 0x0000, 0x0000}}), steps::dump(DumpOf::DspSend, false),
+        steps::wait(1), steps::dump(DumpOf::DspEeprom, false), steps::replug(), steps::control("EEPAdr3", 0),
+        steps::page("ALC"), steps::page("EEP"), steps::wait(1), steps::page("EEP"), steps::page("EASY"),
+        steps::page("Col"), steps::wait(2000), steps::page("EEP"), steps::control("EEPAdr", 0), steps::noise(),
+        steps::wait(1), steps::control("EEPData3", 0), steps::upload({{0x92, 0x0000, 0x0000}}, false),
+        steps::dump(DumpOf::Eeprom2, false), steps::wait(1),
+        steps::compare({{0x9C, 0x0000, 0xC89C}, {0x9E, 0x0000, 0xC49E}, {0x9E, 0x000F, 0xA69E}}, 424u)},
+       {0x9D, 0x00, 0x0F}},
       {"an upload line's answer read out of step (3.unconfirmed)",
        shifted,
        {steps::page("EEP"), steps::wait(56), steps::upload({{0x9C, 0x0000, 0xC89C}}, false, 3332u)},
