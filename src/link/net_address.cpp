@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace velnor {
 namespace {
@@ -28,6 +29,41 @@ bool validIpv6(const std::string& h) {
 }
 
 const char* kForms = "rfc2217://HOST:PORT or tcp://HOST:PORT";
+
+// A host of numbers only (digits, or 0x and hex digits, between dots) is an IPv4 address, and the
+// system's resolver reads such forms loosely: a part with a leading zero in octal (010 is 8), a
+// 0x part in hex, fewer than four parts as one number for the rest. Only four decimal parts of
+// 0 to 255 without leading zeros say the same to the user and to the system.
+bool numericLabel(const std::string& label) {
+  if (label.empty()) return false;
+  if (label.size() > 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+    return std::all_of(label.begin() + 2, label.end(), [](unsigned char c) { return std::isxdigit(c); });
+  }
+  return std::all_of(label.begin(), label.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::vector<std::string> labels(const std::string& host) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (;;) {
+    const size_t dot = host.find('.', from);
+    out.push_back(host.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+    if (dot == std::string::npos) return out;
+    from = dot + 1;
+  }
+}
+
+// Whether the host is an IPv4 address in another form than four plain decimal parts.
+bool looseIpv4(const std::string& host) {
+  const std::vector<std::string> parts = labels(host);
+  if (!std::all_of(parts.begin(), parts.end(), numericLabel)) return false;
+  if (parts.size() != 4) return true;
+  return std::any_of(parts.begin(), parts.end(), [](const std::string& p) {
+    return p.size() > 3 || (p.size() > 1 && p[0] == '0') || !std::all_of(p.begin(), p.end(), [](unsigned char c) {
+      return std::isdigit(c);
+    }) || std::stoi(p) > 255;
+  });
+}
 
 }  // namespace
 
@@ -89,6 +125,11 @@ ParsedNetAddress parseNetAddress(const std::string& text) {
     }
     if (a.host.empty()) return fail("no host in " + quoted + ": write " + form);
     if (!validName(a.host)) return fail("\"" + a.host + "\" in " + quoted + " is no host name or address");
+    if (looseIpv4(a.host)) {
+      return fail("\"" + a.host + "\" in " + quoted +
+                  " is no plain IPv4 address (a leading zero reads as octal, 0x as hex): write four numbers from 0 "
+                  "to 255 without leading zeros, as in 192.168.1.10");
+    }
   }
   if (!hasPort || portText.empty()) return fail("no port in " + quoted + ": write " + form);
   if (portText.size() > 5 ||

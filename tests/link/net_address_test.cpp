@@ -21,6 +21,8 @@ TEST(NetAddress, GoodAddresses) {
       {"RFC2217://[fe80::1]:1", NetAddress::Scheme::Rfc2217, "fe80::1", 1},
       {"tcp://[::ffff:10.0.0.1]:65535", NetAddress::Scheme::Tcp, "::ffff:10.0.0.1", 65535},
       {"rfc2217://localhost:00080", NetAddress::Scheme::Rfc2217, "localhost", 80},
+      {"tcp://10.0.0.0:2000", NetAddress::Scheme::Tcp, "10.0.0.0", 2000},
+      {"tcp://cam01.0x10.example:2000", NetAddress::Scheme::Tcp, "cam01.0x10.example", 2000},
   };
   for (const Row& r : rows) {
     EXPECT_TRUE(velnor::looksLikeNetAddress(r.text)) << r.text;
@@ -58,6 +60,19 @@ TEST(NetAddress, MalformedAddressesAreRefusedWithTheirReason) {
       {"rfc2217://::1:4001", "an IPv6 address goes in brackets: write rfc2217://[IPv6]:PORT, not \"rfc2217://::1:4001\""},
       {"rfc2217://[::1:4001", "unclosed '[' in \"rfc2217://[::1:4001\": write rfc2217://[IPv6]:PORT"},
       {"rfc2217://[zz]:4001", "\"zz\" in \"rfc2217://[zz]:4001\" is no IPv6 address"},
+      // The resolver would read these as 127.0.0.8, 127.0.0.1 and 127.0.0.1.
+      {"tcp://127.000.000.010:2000",
+       "\"127.000.000.010\" in \"tcp://127.000.000.010:2000\" is no plain IPv4 address (a leading zero reads as "
+       "octal, 0x as hex): write four numbers from 0 to 255 without leading zeros, as in 192.168.1.10"},
+      {"tcp://0x7f.0.0.1:2000",
+       "\"0x7f.0.0.1\" in \"tcp://0x7f.0.0.1:2000\" is no plain IPv4 address (a leading zero reads as octal, 0x "
+       "as hex): write four numbers from 0 to 255 without leading zeros, as in 192.168.1.10"},
+      {"tcp://127.1:2000",
+       "\"127.1\" in \"tcp://127.1:2000\" is no plain IPv4 address (a leading zero reads as octal, 0x as hex): "
+       "write four numbers from 0 to 255 without leading zeros, as in 192.168.1.10"},
+      {"tcp://10.0.0.256:2000",
+       "\"10.0.0.256\" in \"tcp://10.0.0.256:2000\" is no plain IPv4 address (a leading zero reads as octal, 0x "
+       "as hex): write four numbers from 0 to 255 without leading zeros, as in 192.168.1.10"},
       {"rfc2217://[::1]x:4001", "unexpected \"x:4001\" after the host in \"rfc2217://[::1]x:4001\""},
       {"tcp://cam era:4001", "\"cam era\" in \"tcp://cam era:4001\" is no host name or address"},
       {"tcp://user@camera:4001", "\"user@camera\" in \"tcp://user@camera:4001\" is no host name or address"},
