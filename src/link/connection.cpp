@@ -213,6 +213,7 @@ void Connection::showSettings(const char* rate, bool twoStopBits) {
 
 void Connection::CancelPushClick() {
   if (link_.busy == 1) link_.clearBusy();
+  if (link_.port().reconnectsOnCancel()) link_.closePort();
   for (auto& hook : cancelHooks) hook();
   s_.probeIndex = 0;
   link_.setSearching(true);

@@ -29,6 +29,9 @@ class SerialPort {
   // The rate bytes travel at on a real line, or 0 where there is none to time (a
   // pseudo-terminal): the link then knows how soon an answer can come at the earliest.
   virtual int lineRate() const { return 0; }
+  // A network connection can be dead or half open without a word from either side: "Cancel"
+  // closes it, so that the search for the camera makes a new one.
+  virtual bool reconnectsOnCancel() const { return false; }
 
   // Bytes have arrived (runs on the GUI thread).
   std::function<void()> onReceive;

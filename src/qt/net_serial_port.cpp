@@ -1,5 +1,10 @@
 #include "qt/net_serial_port.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace velnor::qt {
@@ -23,7 +28,7 @@ NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs)
         fail(ECONNREFUSED, "the server refused the connection");
         break;
       case QAbstractSocket::RemoteHostClosedError:
-        fail(ECONNRESET, "the server closed the connection");
+        fail(ECONNRESET, closedText());
         break;
       case QAbstractSocket::SocketTimeoutError:
         fail(ETIMEDOUT, "the connection timed out");
@@ -35,7 +40,7 @@ NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs)
   });
   // A close without an error report (an orderly shutdown the socket saw first as end of data).
   QObject::connect(&socket_, &QTcpSocket::disconnected, &socket_, [this] {
-    if (state_ != State::Closed) fail(ECONNRESET, "the server closed the connection");
+    if (state_ != State::Closed) fail(ECONNRESET, closedText());
   });
 }
 
@@ -88,7 +93,18 @@ void NetSerialPort::onConnected() {
   if (state_ != State::Connecting) return;
   connectTimer_.stop();
   state_ = State::Connected;
+  serverText_.clear();
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+  // A server that vanishes (a cable pulled, a device server powered off) leaves a connection that
+  // never fails by itself: ask for a sign of life after a short silence.
+  const auto fd = socket_.socketDescriptor();
+  if (fd >= 0) {
+    const int idle = kKeepAliveIdleS, interval = kKeepAliveIntervalS, probes = kKeepAliveProbes;
+    setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+  }
   protocol_->start();
 }
 
@@ -112,6 +128,15 @@ bool NetSerialPort::write(const uint8_t* data, size_t n) {
 void NetSerialPort::onReadyRead() {
   if (state_ != State::Connected) return;
   QByteArray bytes = socket_.readAll();
+  const bool text = !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 0x20 && u < 0x7F) || u == '\r' || u == '\n' || u == '\t';
+  });
+  if (!text) {
+    serverText_.clear();
+  } else if (serverText_.size() < 200) {
+    serverText_.append(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), 200)));
+  }
   protocol_->receive(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
   if (protocol_->failed()) {
     fail(EPROTO, "the server broke the telnet protocol");
@@ -135,6 +160,18 @@ void NetSerialPort::deliver() {
       if (redeliverPending_) deliver();
     }, Qt::QueuedConnection);
   }
+}
+
+std::string NetSerialPort::closedText() const {
+  std::string said;
+  for (char c : serverText_) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c == ' ' && (said.empty() || said.back() == ' ')) continue;
+    said += c;
+  }
+  while (!said.empty() && said.back() == ' ') said.pop_back();
+  if (said.empty()) return "the server closed the connection";
+  return "the server closed the connection, saying \"" + said + "\"";
 }
 
 void NetSerialPort::fail(int code, const std::string& why) {

@@ -41,6 +41,9 @@ class NetSerialPort : public velnor::SerialPort {
   std::string deviceName() const override { return address_.text; }
   // lineRate() stays 0: behind the server may be a real line or a pseudo-terminal, and its rate
   // is not known over raw TCP.
+  bool reconnectsOnCancel() const override { return true; }
+  // A connection whose peer has vanished is noticed within about this long of silence.
+  static constexpr int kKeepAliveIdleS = 5, kKeepAliveIntervalS = 2, kKeepAliveProbes = 3;
 
   bool connected() const { return state_ == State::Connected; }
   const velnor::ComPortProtocol* protocol() const { return protocol_.get(); }
@@ -50,6 +53,8 @@ class NetSerialPort : public velnor::SerialPort {
   void onConnected();
   void onReadyRead();
   void fail(int code, const std::string& why);
+  // Why the server closed the connection, with what it said just before.
+  std::string closedText() const;
   void deliver();
   void toNetwork(const uint8_t* data, size_t n);
 
@@ -64,6 +69,9 @@ class NetSerialPort : public velnor::SerialPort {
   std::string errorString_;
   bool lineErrorRaised_ = false;
   bool redeliverPending_ = false;
+  // Plain text the server sent last (a camera's frames always hold a byte above 0x7F): a server
+  // that turns the connection away says why before it closes ("Port already in use").
+  std::string serverText_;
 };
 
 }  // namespace velnor::qt

@@ -5,6 +5,8 @@
 // settings hold. A connection that cannot be made is reported once with its reason.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 
 #include "camsim/faithful.h"
@@ -257,6 +259,53 @@ TEST(Network, AConnectionThatCannotBeMadeIsReportedOnceWithItsReason) {
     EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].detail, c.url + ": " + c.reason);
   }
+}
+
+// A server that accepts every connection and answers each as `greet` says: with a text and a
+// close (as a server that turns a second user away), or with nothing at all (as one whose
+// serial side is stuck, or a connection left half open).
+struct Peer {
+  QTcpServer server;
+  int accepted = 0;
+  explicit Peer(std::string greet) {
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, greet] {
+      while (QTcpSocket* c = server.nextPendingConnection()) {
+        ++accepted;
+        if (greet.empty()) continue;
+        c->write(greet.data(), static_cast<qint64>(greet.size()));
+        c->flush();
+        c->disconnectFromHost();
+      }
+    });
+  }
+  std::string url(const char* scheme) const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(server.serverPort());
+  }
+};
+
+// The server's own words on why it closed reach the message box's details.
+TEST(Network, AServerThatTurnsTheToolAwaySaysWhy) {
+  Peer busy("Port already in use\r\n");
+  window_rig::WindowRig<velnor::qt::NetSerialPort> r("net-busy");
+  r.openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(busy.url("tcp"))));
+  ASSERT_TRUE(r.pump.waitFor(10000, [&] { return !r.dialogs.shown.empty(); }));
+  EXPECT_EQ(r.dialogs.shown[0].detail,
+            busy.url("tcp") + ": the server closed the connection, saying \"Port already in use\"");
+}
+
+// A server that accepts and never answers: "Cancel" gives up that connection and makes a new one,
+// rather than searching again through one that may be dead.
+TEST(Network, CancelMakesANewConnection) {
+  Peer stuck("");
+  window_rig::WindowRig<velnor::qt::NetSerialPort> r("net-stuck");
+  r.openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(stuck.url("rfc2217"))));
+  ASSERT_TRUE(r.pump.waitFor(10000, [&] { return stuck.accepted == 1; }));
+  r.pump.waitFor(1500, [] { return false; });
+  EXPECT_EQ(stuck.accepted, 1) << "the search made a connection of its own at each tick";
+  r.get<tk::Button>("CancelPush").userClick();
+  EXPECT_TRUE(r.pump.waitFor(10000, [&] { return stuck.accepted == 2; }));
+  EXPECT_TRUE(r.dialogs.shown.empty()) << r.dialogs.shown[0].detail;
 }
 
 }  // namespace
