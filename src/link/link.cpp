@@ -275,12 +275,13 @@ void Link::Comm1CommReceive() {
 }
 
 bool Link::rightBehindLastFrame() const {
-  // Back to back: within two byte times of the frame before (in the same read where the line has
-  // no rate to time). An answer to a command written after that frame comes no sooner than the
-  // command's own seven bytes take.
+  // Back to back: within two byte times of the frame before, and at least within the clock's
+  // millisecond after it (where the line has no rate to time, a pseudo-terminal's bytes come in
+  // reads a millisecond apart). An answer to a command written after that frame comes no sooner
+  // than the command's own seven bytes take.
   if (lastFrameEndAt_ < 0) return false;
   const int rate = port_.lineRate();
-  const int64_t gapMs = rate > 0 ? (20000 + rate - 1) / rate : 0;
+  const int64_t gapMs = rate > 0 ? (20000 + rate - 1) / rate : 1;
   return frameStartAt_ - lastFrameEndAt_ <= gapMs;
 }
 
