@@ -176,7 +176,10 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     if (outstanding.mustEcho) return kNotEchoed;
     // A normal reply always keeps the class of the command it answers: one of another class is
     // a late answer to a command forgotten since.
-    if (!isErrorReply(r[0]) && keptClass(r[0]) != outstanding.c0) return kOtherClass;
+    // So is one that keeps the class but answers another sub-command, where the command's answer
+    // echoes its sub-command.
+    if (!isErrorReply(r[0]) && (keptClass(r[0]) != outstanding.c0 || (outstanding.parts >= 2 && r[1] != outstanding.c1)))
+      return kOtherClass;
     // Random bytes make a frame with a good checksum now and then: one that starts inside noise
     // and fits nothing asked is taken for no answer.
     if (afterNoise) return kAfterNoise;

@@ -49,7 +49,8 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
 inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
 inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
-inline constexpr const char* kOtherClass = "keeps another class than the command outstanding's: passed over";
+inline constexpr const char* kOtherClass =
+    "keeps another class or sub-command than the command outstanding's: passed over";
 inline constexpr const char* kAfterNoise = "came right behind stray bytes and fits no command: passed over";
 inline constexpr const char* kHeldBroken =
     "was followed right behind by bytes that are no copy of it: read out of step, dropped";
