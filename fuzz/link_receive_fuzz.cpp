@@ -107,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   // A reply known to be stale (a repeat of the answer just taken) is passed over, with its
   // reason: it is accounted for in its place all the same.
+  bool heldBroken = false;
   link.fateObservers.push_back([&](const char* fate) {
     check(fate != nullptr);
+    if (std::string(fate) == velnor::kHeldBroken) heldBroken = true;
     velnor::Frame r;
     for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
     check(velnor::frameSumIsZero(r.data()));
@@ -141,8 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whole valid frames back to back are each routed or passed over, in order, whatever the
     // delivery: nothing spoils the line, so nothing is discarded. (With time passing between
     // deliveries, a frame split by a silence is dropped before the next command, as it must be.)
-    check(routed.size() == groups);
-    for (size_t g = 0; g < groups; ++g) {
+    // A frame that repeats its first byte is held until the line is quiet behind it; a whole frame
+    // right behind it that is not its copy spoils it, and the line settles over the rest: then
+    // the frames up to it are routed in order, and no more.
+    check(heldBroken ? routed.size() <= groups : routed.size() == groups);
+    for (size_t g = 0; g < routed.size(); ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);
     }
   }

@@ -172,8 +172,7 @@ int Link::r_data(uint8_t b) {
   lastByteAt_ = now();
   if (machine_.holding() && !machine_.heldByte(b, now())) {
     // Bytes right behind the reply held that are no copy of it: the reply was read out of step.
-    tellFate(kHeldBroken);
-    parser_.reset();
+    heldBroken();
   }
   if (machine_.settling()) {
     // Bytes after a spoiled frame are shown as stray and never parsed: a frame is read only
@@ -285,6 +284,13 @@ bool Link::rightBehindLastFrame() const {
   return frameStartAt_ - lastFrameEndAt_ <= gapMs;
 }
 
+void Link::heldBroken() {
+  // The reply is told of as it was read (the bytes behind it may have begun a frame in its place).
+  std::copy(machine_.held(), machine_.held() + 7, buf + 7);
+  tellFate(kHeldBroken);
+  parser_.reset();
+}
+
 void Link::judgeHeld() {
   uint8_t copy[7];
   std::copy(buf + 7, buf + 14, copy);
@@ -364,10 +370,7 @@ void Link::onDeadline(uint64_t generation) {
   armedAt_ = -1;
   const bool wasSettling = machine_.settling(), wasHolding = machine_.holding();
   const LinkMachine::Do what = machine_.due(now());
-  if (wasHolding && what != LinkMachine::Do::Judge) {
-    tellFate(kHeldBroken);
-    parser_.reset();
-  }
+  if (wasHolding && what != LinkMachine::Do::Judge) heldBroken();
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();
   if (deferred_ && !machine_.settling()) {

@@ -184,6 +184,8 @@ class Link {
   void takeReply();
   // The reply held (LinkMachine::Holding) is judged as any reply and taken or passed over.
   void judgeHeld();
+  // The reply held was read out of step: it is dropped, and the line settles.
+  void heldBroken();
   // What the machine answered, done; and its next deadline put on the scheduler.
   void act(LinkMachine::Do what);
   void rearm();
