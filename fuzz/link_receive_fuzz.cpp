@@ -143,10 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whole valid frames back to back are each routed or passed over, in order, whatever the
     // delivery: nothing spoils the line, so nothing is discarded. (With time passing between
     // deliveries, a frame split by a silence is dropped before the next command, as it must be.)
-    // A frame that repeats its first byte is held until the line is quiet behind it; a whole frame
-    // right behind it that is not its copy spoils it, and the line settles over the rest: then
-    // the frames up to it are routed in order, and no more.
-    check(heldBroken ? routed.size() <= groups : routed.size() == groups);
+    // A frame that repeats its first byte is held until the line is quiet behind it (the last one
+    // may still be held here, with no time passing); a whole frame right behind it that is not
+    // its copy spoils it, and the line settles over the rest: then the frames up to it are routed
+    // in order, and no more.
+    const size_t held = link.machine().holding() ? 1 : 0;
+    check(heldBroken ? routed.size() <= groups : routed.size() + held == groups);
     for (size_t g = 0; g < routed.size(); ++g) {
       for (size_t i = 0; i < 7; ++i) check(routed[g][i] == line[7 * g + i]);
     }
