@@ -125,6 +125,9 @@ TEST(BusyPort, AHeldPortIsReportedBusyAndTheHoldersLineIsLeftAlone) {
     SCOPED_TRACE(c.how);
     Line line;
     ASSERT_FALSE(line.slave.empty());
+    // A lock file left for this device name by a program that ended before (the names of
+    // pseudo-terminals come round again) is stale: this line is new.
+    if (c.lockFile) ::unlink(lockFileFor(line.slave).c_str());
     OtherProgram other;
     ASSERT_TRUE(other.start(line.slave, c.exclusive, c.lockFile ? lockFileFor(line.slave) : ""));
     ASSERT_EQ(line.speed(), B1200);
