@@ -54,6 +54,19 @@ CameraParams answering() {
   return p;
 }
 
+// A camera as a counterexample printed it: the fields the shrinker left, the rest as default.
+CameraParams recorded(bool everyAnswer, int baud, prop::LineFaults faults, int lateMaxMs, uint32_t memorySeed,
+                      int collisions = 0) {
+  CameraParams p;
+  p.everyAnswer = everyAnswer;
+  p.baud = baud;
+  p.faults = faults;
+  p.lateMaxMs = lateMaxMs;
+  p.memorySeed = memorySeed;
+  p.collisions = collisions;
+  return p;
+}
+
 // The upload file of the upload case: word writes of EEPROM 1 and the DSP EEPROM.
 const std::vector<prop::FileLine> kWords = {
     {0x92, 0x0010, 0x1234}, {0x92, 0x0011, 0x1235}, {0x9E, 0x0020, 0x4321}};
@@ -136,11 +149,7 @@ TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
   // A page's read of word 00E4 answered 91 00 E4 9E 5C 00 91 right behind its first five bytes:
   // those with the whole answer's 91 00 make a frame with a good checksum, the right echo and the
   // right data, taken at once while five bytes of the answer were still to come.
-  CameraParams chance;
-  chance.baud = 38400;
-  chance.faults = {1, 1, 1, 55, 0, 67, 0, 1};
-  chance.lateMaxMs = 1;
-  chance.memorySeed = 98488;
+  const CameraParams chance = recorded(false, 38400, {1, 1, 1, 55, 0, 67, 0, 1}, 1, 98488);
   const std::vector<Step> chanceSteps = {
       steps::wait(1), steps::cancel(), steps::wait(1), steps::control("Rgain", 0), steps::page("Len"),
       steps::wait(2000), steps::control("AFSleep", 0), steps::page("Len"), steps::wait(1), steps::reset(),
@@ -171,27 +180,14 @@ TEST(LinkRegression, AHeldReplyIsJudgedByWhatComesBehindIt) {
   // An upload's word write answered 9C 00 00 C8 9C 00 00 behind its first three bytes: the
   // frame 9C 00 00 9C 00 00 C8 echoes the line and was taken, and the next line went out while
   // four bytes of the answer were on their way, the first three of them a start of a copy.
-  CameraParams shifted;
-  shifted.baud = 19200;
-  shifted.faults = {0, 1, 1, 41, 1, 1, 1, 1};
-  shifted.lateMaxMs = 1;
-  shifted.memorySeed = 109441;
+  const CameraParams shifted = recorded(false, 19200, {0, 1, 1, 41, 1, 1, 1, 1}, 1, 109441);
   // Two tries of the DSP page's read answered late, back to back, the second behind stray
   // bytes; the first answer (94 00 15 94 ..) is held, and the stray bytes must not spoil it.
-  CameraParams strayCopy = answering();
-  strayCopy.baud = 9600;
-  strayCopy.faults = {0, 66, 1, 0, 0, 43, 0, 0};
-  strayCopy.lateMaxMs = 814;
-  strayCopy.memorySeed = 50216;
+  const CameraParams strayCopy = recorded(true, 9600, {0, 66, 1, 0, 0, 43, 0, 0}, 814, 50216);
   // A compare's last word, DSP EEPROM 000F, answered 9D 00 0F A8 2B .. behind its first three
   // bytes: the frame 9D 00 0F 9D 00 0F A8 was taken and listed as the camera's word 9D00 before
   // the rest of the answer came, which left nothing behind it in the read to doubt it by.
-  CameraParams lastWord;
-  lastWord.baud = 9600;
-  lastWord.faults = {0, 1, 1, 19, 1, 0, 1, 0};
-  lastWord.lateMaxMs = 1;
-  lastWord.collisions = 3;
-  lastWord.memorySeed = 402;
+  const CameraParams lastWord = recorded(false, 9600, {0, 1, 1, 19, 1, 0, 1, 0}, 1, 402, 3);
   expectAllHold({
       {"a compare's last word read out of step (2.list)",
        lastWord,
@@ -220,40 +216,20 @@ TEST(LinkRegression, AHeldReplyIsJudgedByWhatComesBehindIt) {
 TEST(LinkRegression, ACopyRightBehindALateAnswerIsPassedOver) {
   // "Cancel" during the lens page's read, then the auto-focus page, whose read 83 30 echoes only
   // the class: the late answer to 83 00 is passed over, its copy was taken for 83 30.
-  CameraParams late;
-  late.baud = 19200;
-  late.faults = {0, 1, 74, 0, 1, 1, 1, 1};
-  late.lateMaxMs = 1;
-  late.memorySeed = 28453;
+  const CameraParams late = recorded(false, 19200, {0, 1, 74, 0, 1, 1, 1, 1}, 1, 28453);
   // A level written as 0, "Cancel", then written as 1: the answer to the first (81 91 00 00 ..)
   // is passed over as late, and its copy was taken as the answer to the second.
-  CameraParams twice = answering();
-  twice.baud = 9600;
-  twice.faults = {0, 0, 9, 0, 0, 0, 0, 0};
-  twice.lateMaxMs = 1;
+  const CameraParams twice = recorded(true, 9600, {0, 0, 9, 0, 0, 0, 0, 0}, 1, 0);
   // An upload's reset line, answered E0 twice: the first passed over as late, the copy (an error
   // reply that keeps no class fits any command) was taken for the line settings read after it.
-  CameraParams bareError;
-  bareError.baud = 38400;
-  bareError.faults = {1, 0, 16, 1, 1, 0, 1, 25};
-  bareError.lateMaxMs = 1;
-  bareError.collisions = 1;
-  bareError.memorySeed = 30806;
+  const CameraParams bareError = recorded(false, 38400, {1, 0, 16, 1, 1, 0, 1, 25}, 1, 30806, 1);
   // The auto-focus read lost in noise, "Cancel", and the same read again: the answer to the
   // second was taken for both, and the first stayed owed, so that the next read's answer (of the
   // same class, which is all the read echoes) was passed over as its late answer.
-  CameraParams lostInNoise = answering();
-  lostInNoise.baud = 9600;
-  lostInNoise.faults = {0, 0, 1, 0, 0, 0, 0, 1};
-  lostInNoise.lateMaxMs = 1;
-  lostInNoise.collisions = 1;
+  const CameraParams lostInNoise = recorded(true, 9600, {0, 0, 1, 0, 0, 0, 0, 1}, 1, 0, 1);
   // The lens page's read 83 01 sent four times, each answered late and one of them twice; the
   // last answer came long after the others and was taken for the auto-focus page's read.
-  CameraParams lateTries = answering();
-  lateTries.baud = 9600;
-  lateTries.faults = {0, 35, 79, 0, 0, 1, 0, 1};
-  lateTries.lateMaxMs = 391;
-  lateTries.memorySeed = 185487;
+  const CameraParams lateTries = recorded(true, 9600, {0, 35, 79, 0, 0, 1, 0, 1}, 391, 185487);
   expectAllHold({
       {"the last of a read's late tries, after a copy (1.flight.stale)",
        lateTries,
