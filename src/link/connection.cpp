@@ -72,9 +72,11 @@ Connection::Connection(Link& link, Session& session, Router& router, tk::Form& f
 
   auto& tool = tk::groupOn(mdp, "GroupBox39", "Tool Baud Rate-----Stop Bit");
   T_baud_rate = &tool.add<tk::RadioGroup>("T_baud_rate", "Baud Rate", kBaudItems, 1, 2);
+  T_baud_rate->cameraValue = false;
   T_baud_rate->onClick = [this] { toolLineSettingsClick(); };
   T_stop_bit = &tool.add<tk::RadioGroup>("T_stop_bit", "Stop Bit", std::vector<std::string>{"1bit", "2bit"}, 1, 0);
   T_stop_bit->layout.newRow = false;
+  T_stop_bit->cameraValue = false;
   T_stop_bit->onClick = [this] { toolLineSettingsClick(); };
   Label185 = &tool.add<tk::Label>("Label185", " ");
 }
@@ -84,6 +86,7 @@ void Connection::Trans_Create(int portIndex) {
     if (auto* timer = form_.findAs<tk::Timer>(t)) timer->stop();
   }
   for (auto& reset : startupResets) reset();
+  form_.markCameraValuesUnread();
   status_.setPanel(0, kConnecting);
   s_.chosenPort = portIndex + 1;
   form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
@@ -151,6 +154,7 @@ void Connection::onValidReply() {
     link_.setIdle();
     return;
   }
+  tk::Form::ReplyWrites fromReply(form_);
   router_.Trans_end();
 }
 

@@ -1,5 +1,7 @@
 #include "qt/binding.h"
 
+#include <QGraphicsOpacityEffect>
+
 namespace velnor::qt {
 
 Binding::Binding(tk::Control& control, QWidget* cell, QWidget* widget)
@@ -13,6 +15,23 @@ void Binding::refresh() {
     if (cell_->testAttribute(Qt::WA_ForceDisabled) == control_.enabled()) cell_->setEnabled(control_.enabled());
   }
   refreshValue();
+  if (widget_ && control_.unread() != drawnUnread_) drawUnread(control_.unread());
+}
+
+void Binding::drawUnread(bool unread) {
+  // Faded, not disabled: the person may still set a value the camera has not told yet.
+  drawnUnread_ = unread;
+  if (unread) {
+    auto* fade = new QGraphicsOpacityEffect(widget_);
+    fade->setOpacity(kUnreadOpacity);
+    widget_->setGraphicsEffect(fade);
+    tipBeforeUnread_ = widget_->toolTip();
+    widget_->setToolTip(tipBeforeUnread_.isEmpty() ? QString::fromUtf8(kUnreadTip)
+                                                   : tipBeforeUnread_ + "\n" + QString::fromUtf8(kUnreadTip));
+  } else {
+    widget_->setGraphicsEffect(nullptr);
+    widget_->setToolTip(tipBeforeUnread_);
+  }
 }
 
 void Binding::disconnectUser() {

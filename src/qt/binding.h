@@ -58,7 +58,15 @@ class Binding {
   QWidget* cell_;
   QWidget* widget_;
 
+ public:
+  // How a setting not read from the camera since connecting is drawn.
+  static constexpr double kUnreadOpacity = 0.35;
+  static constexpr const char* kUnreadTip = "Not read from the camera since connecting";
+
  private:
+  void drawUnread(bool unread);
+  bool drawnUnread_ = false;
+  QString tipBeforeUnread_;
   std::vector<QMetaObject::Connection> connections_;
 };
 

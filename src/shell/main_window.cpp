@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "shell/tool_inputs.h"
 #include "toolkit/atomic_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/paths.h"
@@ -117,6 +118,7 @@ void MainWindow::declareTimers() {
 
 void MainWindow::FormCreate(int portIndex) {
   applyLevel(level_, form, *PageControl1);
+  markToolInputs(form);
   form.left = 0;
   form.top = 0;
   connection->Trans_Create(portIndex);

@@ -81,6 +81,23 @@ void Control::setVisible(bool v) {
   notify();
 }
 
+void Control::setUnread(bool u) {
+  if (unread_ == u) return;
+  unread_ = u;
+  notify();
+}
+
+void Control::written() {
+  if (!unread_ || !form()->writingReply()) return;
+  // Radio buttons of one parent show one setting: the reply that checks one settles them all.
+  if (kind_ == Kind::RadioButton && parent_) {
+    for (Control* sib : parent_->children()) {
+      if (sib->kind_ == Kind::RadioButton) sib->setUnread(false);
+    }
+  }
+  setUnread(false);
+}
+
 bool Control::shownOnScreen() const {
   for (const Control* c = this; c; c = c->parent_) {
     if (!c->visible_) return false;
@@ -149,6 +166,7 @@ void RadioGroup::setItems(std::vector<std::string> items) {
 }
 
 void RadioGroup::setItemIndex(int i) {
+  written();
   int last = static_cast<int>(items_.size()) - 1;
   if (i > last) i = last;
   if (i < -1) i = -1;
@@ -164,6 +182,7 @@ RadioButton::RadioButton(std::string name, Control* parent, std::string caption,
 }
 
 void RadioButton::setChecked(bool c) {
+  written();
   if (c == checked_) return;
   checked_ = c;
   if (c && parent()) {
@@ -181,6 +200,7 @@ CheckBox::CheckBox(std::string name, Control* parent, std::string caption, bool 
 }
 
 void CheckBox::setChecked(bool c) {
+  written();
   if (c == checked_) return;
   checked_ = c;
   notify();
@@ -198,6 +218,7 @@ void TrackBar::setRange(int min, int max) {
 }
 
 void TrackBar::setPosition(int p) {
+  written();
   p = std::clamp(p, min_, max_);
   if (p == position_) return;
   position_ = p;
@@ -209,6 +230,7 @@ Edit::Edit(std::string name, Control* parent, std::string text, int maxLength)
     : Control(Kind::Edit, std::move(name), parent), text_(std::move(text)), maxLength_(maxLength) {}
 
 void Edit::setText(const std::string& t) {
+  written();
   if (t == text_) return;
   text_ = t;
   notify();
@@ -280,6 +302,7 @@ void UpDown::writeBuddy() {
 }
 
 void UpDown::setPosition(int p) {
+  written();
   p = std::clamp(p, min_, max_);
   if (p == position()) {
     if (p != position_) position_ = p;
@@ -313,6 +336,7 @@ void ComboBox::setItems(std::vector<std::string> items) {
 }
 
 void ComboBox::setItemIndex(int i) {
+  written();
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
   if (i == itemIndex_) return;
   itemIndex_ = i;
@@ -539,6 +563,30 @@ void Form::userClose() {
 Control* Form::find(const std::string& name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
+}
+
+void Form::markCameraValuesUnread() {
+  for (auto& c : owned_) {
+    if (!c->cameraValue) continue;
+    switch (c->kind()) {
+      case Kind::RadioGroup:
+      case Kind::RadioButton:
+      case Kind::CheckBox:
+      case Kind::TrackBar:
+      case Kind::Edit:
+      case Kind::UpDown:
+      case Kind::ComboBox:
+        break;
+      default:
+        continue;
+    }
+    for (Control* p = c->parent(); p; p = p->parent()) {
+      if (p->kind() == Kind::TabPage) {
+        c->setUnread(true);
+        break;
+      }
+    }
+  }
 }
 
 void Form::adopt(std::unique_ptr<Control> c) {

@@ -105,6 +105,15 @@ class Control {
   // The value as the automation contract reads it (see the value table of the scripts).
   virtual std::string valueText() const { return caption_; }
 
+  // The control shows a setting of the camera's that no reply has written since the tool
+  // connected: what it holds is a start value, not the camera's, and the view draws it so.
+  // A value written while a reply is handled (Form::ReplyWrites) makes it read.
+  bool unread() const { return unread_; }
+  void setUnread(bool u);
+  // False for a control that holds the tool's own choice or a person's input, never a value
+  // read from the camera: it is never marked unread.
+  bool cameraValue = true;
+
   Layout layout;
   // The view's hook: called after any property or value of this control changed.
   std::function<void()> onViewChange;
@@ -118,6 +127,9 @@ class Control {
   void notify() {
     if (onViewChange) onViewChange();
   }
+  // Every value setter calls this first, equal values included: a reply that confirms the start
+  // value still makes it the camera's.
+  void written();
 
  private:
   Kind kind_;
@@ -127,6 +139,7 @@ class Control {
   std::string caption_;
   bool enabled_ = true;
   bool visible_ = true;
+  bool unread_ = false;
   friend class Form;
 };
 
@@ -493,7 +506,23 @@ class Form : public Control {
 
   void adopt(std::unique_ptr<Control> c);
 
+  // While one lives, the values written come from a reply of the camera's.
+  class ReplyWrites {
+   public:
+    explicit ReplyWrites(Form& f) : f_(f) { ++f_.replyWrites_; }
+    ~ReplyWrites() { --f_.replyWrites_; }
+    ReplyWrites(const ReplyWrites&) = delete;
+    ReplyWrites& operator=(const ReplyWrites&) = delete;
+
+   private:
+    Form& f_;
+  };
+  bool writingReply() const { return replyWrites_ > 0; }
+  // A new connection: every control on a tab page that shows a camera setting is unread.
+  void markCameraValuesUnread();
+
  private:
+  int replyWrites_ = 0;
   bool shown_ = false;
   Scheduler* scheduler_;
   std::vector<std::unique_ptr<Control>> owned_;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,3 +194,26 @@ TEST_F(DebugLevelView, EveryPageFitsTheWindowWidthAtTheDesignSize) {
 }
 
 }  // namespace
+
+// From "GO" until a reply writes them, the settings on the page are drawn faded, with a tip that
+// says why; the camera's values then draw as usual.
+TEST_F(AppView, SettingsLookUnreadUntilTheCameraGivesThem) {
+  go();
+  std::vector<QWidget*> unread;
+  for (auto& c : app->form1()->form.all()) {
+    if (c->unread() && c->shownOnScreen() && view->widget(*c)) unread.push_back(view->widget(*c));
+  }
+  ASSERT_GT(unread.size(), 5u);
+  for (QWidget* w : unread) {
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    ASSERT_NE(fade, nullptr) << w->objectName().toStdString();
+    EXPECT_LT(fade->opacity(), 0.5);
+    EXPECT_TRUE(w->toolTip().contains("Not read from the camera")) << w->objectName().toStdString();
+  }
+  clock.advance(8000);
+  QApplication::processEvents();
+  for (QWidget* w : unread) {
+    EXPECT_EQ(w->graphicsEffect(), nullptr) << w->objectName().toStdString();
+    EXPECT_FALSE(w->toolTip().contains("Not read from the camera")) << w->objectName().toStdString();
+  }
+}

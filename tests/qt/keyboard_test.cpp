@@ -127,7 +127,8 @@ TEST(Keyboard, EverySettingsControlNamesItsSettingOnHover) {
     QWidget* w = r.view->widget(*c);
     if (!w) continue;
     ++checked;
-    const QString tip = w->toolTip();
+    // The note of a setting not read yet follows the name on a line of its own.
+    const QString tip = w->toolTip().section('\n', 0, 0);
     EXPECT_TRUE(tip.endsWith(QStringLiteral("(") + velnor::qt::q(c->name()) + QStringLiteral(")")) || tip == velnor::qt::q(c->name()))
         << c->name() << ": " << tip.toStdString();
     // Its own caption or label, when it has one, and the group it sits in, first.
