@@ -10,7 +10,10 @@
 #include "link/connection.h"
 #include "link/frame.h"
 #include "link/router.h"
+#include "toolkit/control.h"
 #include "toolkit/value_text.h"
+
+#include <unordered_set>
 
 namespace velnor {
 
@@ -19,7 +22,20 @@ LineMonitor::LineMonitor(std::function<int64_t()> nowMs, size_t capacity)
   start_ms_ = nowMs_ ? nowMs_() : 0;
 }
 
-void LineMonitor::attach(Link& link, Router& router) {
+namespace {
+
+// Setting names as entries keep them: one copy each for the life of the program, so an entry
+// copied out of the ring (a paused window's) never points at a name that went with its form.
+const char* keptName(const std::string& name) {
+  static std::unordered_set<std::string> names;
+  return names.insert(name).first->c_str();
+}
+
+}  // namespace
+
+void LineMonitor::attach(Link& link, Router& router, tk::Form* form) {
+  form_ = form;
+  if (form) form->onReplyWrite = [this](tk::Control& c) { replyWrote(c); };
   link.observers.push_back([this](const LineEvent& e) { record(e); });
   router.routeObservers.push_back([this](const char* handler) { routed(handler); });
   link.fateObservers.push_back([this](const char* fate) { fated(fate); });
@@ -95,6 +111,7 @@ void LineMonitor::record(const LineEvent& ev) {
   e.ms = (nowMs_ ? nowMs_() : 0) - start_ms_;
   e.kind = ev.kind;
   append(e, ev);
+  if (ev.kind == LineKind::Sent && form_ && form_->acting()) e.setting = keptName(tk::settingName(*form_->acting()));
   push(e);
   pendingReply_.reset();
   if (ev.kind == LineKind::Reply) pendingReply_ = count_ - 1;
@@ -110,7 +127,28 @@ void LineMonitor::routed(const char* handler) {
   Entry& e = ring_[(start_ + *pendingReply_) % capacity_];
   e.routed = true;
   e.handler = handler;
+  routedReply_ = firstNumber() + *pendingReply_;
+  lastShown_ = nullptr;
   pendingReply_.reset();
+}
+
+void LineMonitor::replyWrote(const tk::Control& c) {
+  if (!routedReply_ || !c.cameraValue) return;
+  const Entry* found = find(*routedReply_);
+  if (!found) return;
+  // An up-down writes its buddy field: one setting, said once.
+  if (lastShown_ && lastShown_->kind() == tk::Kind::UpDown &&
+      static_cast<const tk::UpDown*>(lastShown_)->buddy() == &c)
+    return;
+  if (&c == lastShown_) return;
+  Entry& e = const_cast<Entry&>(*found);
+  ++revision_;
+  if (!e.setting) {
+    e.setting = keptName(tk::settingName(c));
+  } else if (e.alsoShown < UINT16_MAX) {
+    ++e.alsoShown;
+  }
+  lastShown_ = &c;
 }
 
 void LineMonitor::clear() {
@@ -118,6 +156,7 @@ void LineMonitor::clear() {
   ring_.clear();
   start_ = count_ = 0;
   pendingReply_.reset();
+  routedReply_.reset();
 }
 
 bool LineMonitor::isError(const Entry& e) {
@@ -193,6 +232,7 @@ std::string LineMonitor::meaning(const Entry& e) {
     case LineKind::Sent: {
       std::string n = commandName(e.bytes[0], e.bytes[1], e.bytes[2]);
       if (n.empty()) n = "unknown command";
+      if (e.setting) n += std::string(", for ") + e.setting;
       return e.fate ? n + " (" + e.fate + ")" : n;
     }
     case LineKind::Reply: {
@@ -202,7 +242,12 @@ std::string LineMonitor::meaning(const Entry& e) {
       if (e.fate) return m + ": " + e.fate;
       if (!e.routed) return m + " -> connection start-up";
       if (!e.handler) return m + " -> no handler: the command stays outstanding";
-      return m + " -> " + e.handler;
+      m += std::string(" -> ") + e.handler;
+      if (e.setting) {
+        m += std::string(": shows ") + e.setting;
+        if (e.alsoShown) m += " and " + std::to_string(e.alsoShown) + " more";
+      }
+      return m;
     }
     case LineKind::BadChecksum:
       return "checksum wrong: reply dropped, and what follows until the line is quiet";

@@ -11,6 +11,11 @@
 
 #include "link/link.h"
 
+namespace tk {
+class Control;
+class Form;
+}  // namespace tk
+
 namespace velnor {
 
 class Router;
@@ -38,6 +43,11 @@ class LineMonitor {
     uint8_t port = 0;
     uint8_t stopBits = 0;
     uint32_t rate = 0;
+    // A frame sent: the setting a person changed to send it. A reply: the first setting it
+    // showed, and how many more it showed (kept for the life of the program, so entries copied
+    // elsewhere stay valid).
+    const char* setting = nullptr;
+    uint16_t alsoShown = 0;
   };
 
   // What the window shows: one class or all, only the lines that tell of trouble, and only the
@@ -50,8 +60,10 @@ class LineMonitor {
 
   explicit LineMonitor(std::function<int64_t()> nowMs, size_t capacity = kCapacity);
 
-  // Records what the link and the routing report from now on.
-  void attach(Link& link, Router& router);
+  // Records what the link and the routing report from now on; with the form, also which
+  // settings a person changed and a reply showed.
+  void attach(Link& link, Router& router, tk::Form* form = nullptr);
+  void replyWrote(const tk::Control& c);
   void record(const LineEvent& e);
   void routed(const char* handler);
   void fated(const char* fate);
@@ -104,6 +116,10 @@ class LineMonitor {
   uint64_t revision_ = 0;
   // The last reply, until the routing says where it went.
   std::optional<size_t> pendingReply_;
+  // The reply last routed (its number), which the settings written now belong to.
+  std::optional<uint64_t> routedReply_;
+  const tk::Control* lastShown_ = nullptr;
+  tk::Form* form_ = nullptr;
 };
 
 }  // namespace velnor

@@ -85,19 +85,8 @@ bool takesTip(tk::Kind k) {
 // What a control sets, said on hover: the group it sits in, its own caption or label, and the
 // name scripts and the line monitor's handlers know it by ("IRIS — ALC level (ALCBar)").
 QString settingTip(const tk::Control& c) {
-  QStringList parts;
-  for (const tk::Control* p = c.parent(); p; p = p->parent()) {
-    const tk::Kind k = p->kind();
-    if ((k == tk::Kind::GroupBox || k == tk::Kind::Panel || k == tk::Kind::RadioGroup) && !p->caption().empty()) {
-      parts << q(p->caption());
-      break;
-    }
-  }
-  const std::string& own = c.caption().empty() ? c.layout.label : c.caption();
-  if (!own.empty() && (parts.isEmpty() || parts.front() != q(own))) parts << q(own);
-  QString tip = parts.join(QStringLiteral(" \u2014 "));
-  tip += tip.isEmpty() ? q(c.name()) : QStringLiteral(" (") + q(c.name()) + QLatin1Char(')');
-  return tip;
+  const std::string name = tk::settingName(c);
+  return name == c.name() ? q(name) : q(name) + QStringLiteral(" (") + q(c.name()) + QLatin1Char(')');
 }
 
 bool isContainer(tk::Kind k) {

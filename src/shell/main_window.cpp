@@ -43,7 +43,7 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   link->onValidReply = [this] { connection->onValidReply(); };
   PageControl1->onChange = [this] { router->PageControl1Change(); };
   monitor = std::make_unique<LineMonitor>([&scheduler] { return scheduler.nowMs(); });
-  monitor->attach(*link, *router);
+  monitor->attach(*link, *router, &form);
 
   resender = std::make_unique<Resender>(*link, *PageControl1, *StatusBar1);
   ResendLostWords->setChecked(true);

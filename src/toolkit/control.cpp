@@ -49,7 +49,35 @@ Form* formOf(Control& c) {
 
 }  // namespace
 
-Gesture::Gesture(Control& c) : c_(c) {
+Acting::Acting(Control& c) : form_(formOf(c)), before_(form_ ? form_->acting_ : nullptr) {
+  if (form_) form_->acting_ = &c;
+}
+
+Acting::~Acting() {
+  if (form_) form_->acting_ = before_;
+}
+
+std::string settingName(const Control& c) {
+  std::string group;
+  for (const Control* p = c.parent(); p; p = p->parent()) {
+    const Kind k = p->kind();
+    if ((k == Kind::GroupBox || k == Kind::Panel || k == Kind::RadioGroup) && !p->caption().empty()) {
+      group = p->caption();
+      break;
+    }
+  }
+  const std::string& own = c.caption().empty() ? c.layout.label : c.caption();
+  if (group.empty()) return own.empty() ? c.name() : own;
+  if (own.empty() || own == group) return group;
+  return group + " \u2014 " + own;
+}
+
+void Button::userClick() {
+  Acting a(*this);
+  if (onClick) onClick();
+}
+
+Gesture::Gesture(Control& c) : c_(c), acting_(c) {
   if (Form* f = formOf(c_); f && f->onGesture) f->onGesture(c_, true);
 }
 
@@ -88,7 +116,10 @@ void Control::setUnread(bool u) {
 }
 
 void Control::written() {
-  if (!unread_ || !form()->writingReply()) return;
+  Form* f = form();
+  if (!f->writingReply()) return;
+  if (f->onReplyWrite) f->onReplyWrite(*this);
+  if (!unread_) return;
   // Radio buttons of one parent show one setting: the reply that checks one settles them all.
   if (kind_ == Kind::RadioButton && parent_) {
     for (Control* sib : parent_->children()) {
@@ -238,6 +269,7 @@ void Edit::setText(const std::string& t) {
 }
 
 bool Edit::userType(char c) {
+  Acting a(*this);
   if (readOnly_) return false;
   if (maxLength_ > 0 && static_cast<int>(text_.size()) >= maxLength_) return false;
   setText(text_ + c);
@@ -245,18 +277,21 @@ bool Edit::userType(char c) {
 }
 
 bool Edit::userClear() {
+  Acting a(*this);
   if (readOnly_) return false;
   setText("");
   return true;
 }
 
 bool Edit::userEditText(const std::string& t) {
+  Acting a(*this);
   if (readOnly_) return false;
   setText(maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_ ? t.substr(0, static_cast<size_t>(maxLength_)) : t);
   return true;
 }
 
 bool Edit::userEnter() {
+  Acting a(*this);
   if (readOnly_) return false;
   if (onEnter) onEnter();
   return true;

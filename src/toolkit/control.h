@@ -61,6 +61,20 @@ class Control;
 // A person's change of a setting (a check box, radio button or group, track bar, up-down, spin
 // button or combo box): the form's onGesture is told before and after the change runs, so the
 // tool can tell a change whose command could not go out.
+// A person acts on a control (any user entry point): what the control sends meanwhile is the
+// person's doing, and the line monitor names the control beside the frame.
+class Acting {
+ public:
+  explicit Acting(Control& c);
+  ~Acting();
+  Acting(const Acting&) = delete;
+  Acting& operator=(const Acting&) = delete;
+
+ private:
+  Form* form_;
+  Control* before_;
+};
+
 class Gesture {
  public:
   explicit Gesture(Control& c);
@@ -70,7 +84,12 @@ class Gesture {
 
  private:
   Control& c_;
+  Acting acting_;
 };
+
+// What a control sets, in a person's words: the group it sits in and its own caption or label
+// ("IRIS — ALC level"); its name when it has neither.
+std::string settingName(const Control& c);
 
 class Control {
  public:
@@ -163,9 +182,7 @@ class Button : public Control {
  public:
   Button(std::string name, Control* parent, std::string caption = {});
   Event onClick;
-  void userClick() {
-    if (onClick) onClick();
-  }
+  void userClick();
 };
 
 class MenuItem : public Control {
@@ -518,11 +535,17 @@ class Form : public Control {
     Form& f_;
   };
   bool writingReply() const { return replyWrites_ > 0; }
+  // Every control a reply writes, equal values included, while ReplyWrites lives.
+  std::function<void(Control&)> onReplyWrite;
+  // The control a person is acting on now (see Acting), or nullptr.
+  Control* acting() const { return acting_; }
   // A new connection: every control on a tab page that shows a camera setting is unread.
   void markCameraValuesUnread();
 
  private:
   int replyWrites_ = 0;
+  Control* acting_ = nullptr;
+  friend class Acting;
   bool shown_ = false;
   Scheduler* scheduler_;
   std::vector<std::unique_ptr<Control>> owned_;

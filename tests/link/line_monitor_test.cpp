@@ -363,3 +363,27 @@ TEST(LineMonitor, PortOpenCloseAndLineSettingsAreRecorded) {
     EXPECT_EQ(LineMonitor::isError(m.at(last)), c.error) << c.meaning;
   }
 }
+
+// In the technician's words: a reply says which settings it showed, and a frame sent for a
+// person's change says which setting it was.
+TEST(LineMonitor, NamesTheSettingsAReplyShowsAndThePersonsChange) {
+  Rig rig(velnor::Level::All);
+  rig.connect();
+  // The home page's read of the aperture gains names the first setting it shows and counts the
+  // rest: the gains' radio groups and the two track bars.
+  const LineMonitor& m = *rig.mw->monitor;
+  std::string gains;
+  for (const std::string& l : lines(m)) {
+    if (l.find("\tRX\t8608 ") != std::string::npos) gains = l;
+  }
+  EXPECT_NE(gains.find("reply to System read 08 -> Trans_end_Cid: shows H-Gain and 3 more"), std::string::npos) << gains;
+
+  auto& bar = rig.get<tk::TrackBar>("VGainBar");
+  bar.userSlide(bar.position() == bar.max() ? bar.min() : bar.max());
+  rig.settle();
+  std::string sent;
+  for (const std::string& l : lines(m)) {
+    if (l.find("\tTX\t") != std::string::npos) sent = l;
+  }
+  EXPECT_NE(sent.find(", for APC \u2014 V-GAIN"), std::string::npos) << sent;
+}
