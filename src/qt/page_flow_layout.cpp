@@ -5,8 +5,7 @@
 
 namespace velnor::qt {
 
-PageFlowLayout::PageFlowLayout(QWidget* parent, int columns, int minColumnWidth)
-    : QLayout(parent), columns_(columns), minColumnWidth_(minColumnWidth) {
+PageFlowLayout::PageFlowLayout(QWidget* parent) : QLayout(parent) {
   setContentsMargins(6, 6, 6, 6);
   setSpacing(6);
 }
@@ -17,7 +16,7 @@ PageFlowLayout::~PageFlowLayout() {
 
 void PageFlowLayout::addWidget(QWidget* w, int span) {
   addChildWidget(w);
-  entries_.append({new QWidgetItem(w), std::clamp(span, 1, columns_)});
+  entries_.append({new QWidgetItem(w), std::clamp(span, 1, kColumns)});
   invalidate();
 }
 
@@ -44,7 +43,7 @@ QSize PageFlowLayout::minimumSize() const {
 }
 
 QSize PageFlowLayout::sizeHint() const {
-  int w = columns_ * minColumnWidth_ + (columns_ - 1) * spacing();
+  int w = kColumns * kColumnWidth + (kColumns - 1) * spacing();
   QMargins m = contentsMargins();
   w += m.left() + m.right();
   return {w, heightForWidth(w)};
@@ -58,9 +57,14 @@ void PageFlowLayout::setGeometry(const QRect& rect) {
 int PageFlowLayout::arrange(const QRect& rect, bool apply) const {
   QRect area = rect.marginsRemoved(contentsMargins());
   int sp = spacing();
-  int width = std::max(area.width(), minColumnWidth_);
-  int columns = std::clamp((width + sp) / (minColumnWidth_ + sp), 1, columns_);
+  const int wideWidth = kWideColumns * kWideColumnWidth + (kWideColumns - 1) * sp;
+  const bool wide = area.width() >= wideWidth;
+  int width = wide ? wideWidth : std::max(area.width(), kColumnWidth);
+  int columns = wide ? kWideColumns : std::clamp((width + sp) / (kColumnWidth + sp), 1, kColumns);
   int unit = (width - (columns - 1) * sp) / columns;
+  // The columns a group needs are counted at the narrowest width of its arrangement, so that a
+  // wider window stretches the groups and never moves one.
+  const int countUnit = wide ? kWideColumnWidth : std::min(unit, kColumnWidth);
   auto spanWidth = [&](int n) { return n * unit + (n - 1) * sp; };
 
   // Each group goes where the columns it needs are free highest up, but never above the group
@@ -71,7 +75,7 @@ int PageFlowLayout::arrange(const QRect& rect, bool apply) const {
   for (const Entry& e : entries_) {
     if (e.item->isEmpty()) continue;  // hidden groups take no room
     int natural = std::max(e.item->sizeHint().width(), e.item->minimumSize().width());
-    int need = std::max(e.span, (natural + sp + unit + sp - 1) / (unit + sp));
+    int need = std::max(e.span, (natural + sp + countUnit + sp - 1) / (countUnit + sp));
     need = std::min(need, columns);
     int bestColumn = 0, bestY = -1;
     for (int c = 0; c + need <= columns; ++c) {

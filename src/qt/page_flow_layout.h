@@ -1,7 +1,12 @@
-// The layout of a tab page: its groups flow in declaration order on a grid of up to four
-// columns that fits the page width. A group takes as many columns as it needs for its natural
-// width, and at least its span, and is stretched to whole columns; it goes where those columns
-// are free highest up, never above the group declared before it.
+// The layout of a tab page: its groups flow in declaration order on a grid of columns. A group
+// takes as many columns as it needs for its natural width, and at least its span, and is
+// stretched to whole columns; it goes where those columns are free highest up, never above the
+// group declared before it.
+//
+// The grid has two arrangements, so the page stays put while the window is resized: the
+// design's four columns, from the design width up to the wide width, where the groups only
+// stretch (below the design width fewer columns flow); and, from the wide width (a 1366-pixel
+// screen), eight narrower columns whose groups keep their width however wide the window grows.
 #pragma once
 
 #include <QLayout>
@@ -11,7 +16,9 @@ namespace velnor::qt {
 
 class PageFlowLayout : public QLayout {
  public:
-  explicit PageFlowLayout(QWidget* parent = nullptr, int columns = 4, int minColumnWidth = 170);
+  static constexpr int kColumns = 4, kWideColumns = 8;
+  static constexpr int kColumnWidth = 172, kWideColumnWidth = 158;
+  explicit PageFlowLayout(QWidget* parent = nullptr);
   ~PageFlowLayout() override;
 
   void addWidget(QWidget* w, int span);
@@ -33,8 +40,6 @@ class PageFlowLayout : public QLayout {
     int span;
   };
   QList<Entry> entries_;
-  int columns_;
-  int minColumnWidth_;
 };
 
 }  // namespace velnor::qt

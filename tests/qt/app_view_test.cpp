@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <cmath>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -190,6 +191,57 @@ TEST_F(DebugLevelView, EveryPageFitsTheWindowWidthAtTheDesignSize) {
     EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
         << "page " << tabs->tabText(i).toStdString() << " is wider than the window";
     if (!dir.isEmpty()) w->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir).arg(i, 2, 10, QChar('0')).arg(tabs->tabText(i)));
+  }
+}
+
+// Resizing never moves a group: from the design width the design's four columns only stretch,
+// and from a 1366-pixel screen's width eight columns keep their groups' places and widths
+// however wide the window grows. Maximised on a 1366x768 screen, every page but the home page
+// fits without scrolling.
+TEST_F(DebugLevelView, PagesStayPutAsTheWindowGrowsAndFitAWideScreen) {
+  go();
+  clock.advance(4000);
+  QTabWidget* tabs = pageControl();
+  QMainWindow* w = form1Window();
+  // Each shown group's column and column count on the four-column grid.
+  auto columns = [&](QScrollArea* scroll) {
+    const double pitch = (scroll->widget()->width() - 12 + 6) / 4.0;
+    std::vector<std::pair<long, long>> out;
+    for (QObject* o : scroll->widget()->children()) {
+      auto* g = qobject_cast<QWidget*>(o);
+      if (g && g->isVisible()) out.emplace_back(std::lround((g->x() - 6) / pitch), std::lround((g->width() + 6) / pitch));
+    }
+    return out;
+  };
+  auto rects = [](QScrollArea* scroll) {
+    std::vector<QRect> out;
+    for (QObject* o : scroll->widget()->children()) {
+      auto* g = qobject_cast<QWidget*>(o);
+      if (g && g->isVisible()) out.push_back(g->geometry());
+    }
+    return out;
+  };
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    const std::string page = tabs->tabText(i).toStdString();
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    std::vector<std::pair<long, long>> atDesign;
+    for (int width : {760, 1000, 1300}) {
+      w->resize(width, 618);
+      QApplication::processEvents();
+      if (width == 760) atDesign = columns(scroll);
+      EXPECT_EQ(columns(scroll), atDesign) << page << " at " << width;
+    }
+    w->resize(1366, 740);
+    QApplication::processEvents();
+    const std::vector<QRect> wide = rects(scroll);
+    if (page != "EASY") {
+      EXPECT_LE(scroll->widget()->heightForWidth(scroll->viewport()->width()), scroll->viewport()->height()) << page;
+    }
+    w->resize(1920, 1040);
+    QApplication::processEvents();
+    EXPECT_EQ(rects(scroll), wide) << page;
   }
 }
 
