@@ -8,6 +8,7 @@
 #include <set>
 
 #include "automation/control_values.h"
+#include "automation/idle.h"
 #include "automation/script.h"
 #include "link/serial_port.h"
 #include "toolkit/screen.h"
@@ -15,10 +16,6 @@
 
 namespace velnor::automation {
 namespace {
-
-// The timers whose running means the tool is still busy with something it started.
-const char* const kBusyTimers[] = {"PONTimer1",    "PONTimer2",     "BaudTimer1", "TrackTimer",
-                                   "LensADJTimer", "AutoKizuTimer", "WCLIPTimer", "BurstTimer"};
 
 // A port and dialogs for a main window that only lists its control names.
 class NoPort : public SerialPort {
@@ -157,15 +154,7 @@ class Execution {
 
   std::string notIdleReason() {
     MainWindow* mw = app_.form1();
-    if (!mw) return {};
-    std::string why;
-    if (mw->link->busy != 0) why = "a command is outstanding";
-    for (const char* name : kBusyTimers) {
-      auto* t = mw->form.findAs<tk::Timer>(name);
-      if (!t || !t->running()) continue;
-      why += (why.empty() ? "" : ", ") + std::string(name) + " is running";
-    }
-    return why;
+    return mw ? busyReason(*mw) : std::string();
   }
 
   Outcome typeText(tk::Edit& e, const std::string& text) {

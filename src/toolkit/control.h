@@ -305,7 +305,8 @@ class Edit : public Control {
   // the check the edit is marked invalid, at once, from the keystroke that made it so. Texts
   // still being typed must pass as long as they can still become a value the camera takes.
   void setAccepts(std::function<bool(const std::string&)> accepts);
-  bool invalid() const { return accepts_ && !accepts_(text_); }
+  bool invalid() const { return !accepts(text_); }
+  bool accepts(const std::string& t) const { return !accepts_ || accepts_(t); }
 
  private:
   std::string text_;

@@ -1,0 +1,224 @@
+#include "profiles/profile_session.h"
+
+#include <charconv>
+#include <map>
+
+#include "profiles/profile_settings.h"
+#include "shell/main_window.h"
+#include "toolkit/control.h"
+
+namespace velnor::profiles {
+namespace {
+
+int number(const std::string& v) {
+  int n = 0;
+  std::from_chars(v.data(), v.data() + v.size(), n);
+  return n;
+}
+
+// The profile's entries by control, and the order of the settings table.
+std::map<std::string, const ProfileEntry*> byControl(const Profile& p) {
+  std::map<std::string, const ProfileEntry*> m;
+  for (const ProfileEntry& e : p.entries) m[e.control] = &e;
+  return m;
+}
+
+}  // namespace
+
+std::vector<Difference> differences(const Profile& wanted, const Profile& camera) {
+  const auto want = byControl(wanted), have = byControl(camera);
+  std::vector<Difference> out;
+  for (const SettingsPage& page : settingsPages()) {
+    for (const std::string& c : page.controls) {
+      auto w = want.find(c);
+      if (w == want.end()) continue;
+      auto h = have.find(c);
+      if (h == have.end()) {
+        out.push_back({page.caption, c, w->second->value, "", true});
+      } else if (h->second->value != w->second->value) {
+        out.push_back({page.caption, c, w->second->value, h->second->value, false});
+      }
+    }
+  }
+  return out;
+}
+
+bool ApplyReport::ok() const {
+  if (!error.empty()) return false;
+  for (const ApplyRow& r : rows) {
+    if (r.outcome != ApplyRow::Unchanged && r.outcome != ApplyRow::Verified) return false;
+  }
+  return true;
+}
+
+int ApplyReport::written() const {
+  int n = 0;
+  for (const ApplyRow& r : rows) n += r.outcome == ApplyRow::Verified || r.outcome == ApplyRow::NotVerified;
+  return n;
+}
+
+const char* outcomeText(ApplyRow::Outcome o) {
+  switch (o) {
+    case ApplyRow::Unchanged: return "unchanged";
+    case ApplyRow::Verified: return "written, verified";
+    case ApplyRow::NotVerified: return "written, NOT verified";
+    case ApplyRow::NotReachable: return "NOT written: greyed out or hidden in this camera's state";
+    case ApplyRow::NotWritten: return "NOT written";
+  }
+  return "";
+}
+
+ProfileSession::ProfileSession(MainWindow& mw, std::function<bool(int64_t)> waitIdle, std::function<void()> processPending)
+    : mw_(mw), waitIdle_(std::move(waitIdle)), processPending_(std::move(processPending)) {}
+
+bool ProfileSession::showPage(const std::string& caption, std::string& error) {
+  tk::TabControl& tabs = *mw_.PageControl1;
+  const int i = tabs.indexOfCaption(caption);
+  if (i < 0 || !tabs.pages()[static_cast<size_t>(i)]->tabVisible()) {
+    error = "the page \"" + caption + "\" is not shown at this user level";
+    return false;
+  }
+  if (!waitIdle_(kPageTimeMs)) {
+    error = "the camera stopped answering before the page \"" + caption + "\"";
+    return false;
+  }
+  // A page's chain reads it when it is chosen: the page shown now is left first, so its values
+  // are the camera's now, not from when it was chosen.
+  if (tabs.activeIndex() == i) {
+    for (size_t k = 0; k < tabs.pages().size(); ++k) {
+      if (static_cast<int>(k) != i && tabs.pages()[k]->tabVisible()) {
+        tabs.userSelect(static_cast<int>(k));
+        break;
+      }
+    }
+    if (!waitIdle_(kPageTimeMs)) {
+      error = "the camera stopped answering before the page \"" + caption + "\"";
+      return false;
+    }
+  }
+  tabs.userSelect(i);
+  if (!waitIdle_(kPageTimeMs)) {
+    error = "the camera stopped answering while the page \"" + caption + "\" was read";
+    return false;
+  }
+  return true;
+}
+
+ProfileSession::Read ProfileSession::read() {
+  Read r;
+  Profile p;
+  for (const SettingsPage& page : settingsPages()) {
+    std::string error;
+    if (!showPage(page.caption, error)) {
+      // A page the level hides holds nothing to save; a camera that stopped answering ends it.
+      if (error.find("not shown") != std::string::npos) continue;
+      r.error = error;
+      return r;
+    }
+    for (const std::string& name : page.controls) {
+      tk::Control* c = mw_.form.find(name);
+      if (!c || !c->reachable() || c->unread()) continue;
+      p.entries.push_back({page.caption, name, c->valueText(), 0});
+    }
+  }
+  r.profile = std::move(p);
+  return r;
+}
+
+void ProfileSession::act(tk::Control& c, const std::string& value) {
+  switch (c.kind()) {
+    case tk::Kind::RadioGroup: static_cast<tk::RadioGroup&>(c).userSelect(number(value)); break;
+    case tk::Kind::ComboBox: static_cast<tk::ComboBox&>(c).userSelect(number(value)); break;
+    case tk::Kind::TrackBar: static_cast<tk::TrackBar&>(c).userSlide(number(value)); break;
+    case tk::Kind::CheckBox: {
+      auto& box = static_cast<tk::CheckBox&>(c);
+      if (box.checked() != (value == "1")) box.userClick();
+      break;
+    }
+    case tk::Kind::Edit: {
+      // Typed as a person types: the field emptied, the characters one by one with replies and
+      // timers between them, and Enter, which sends a shorter value and sends nothing again
+      // after a full one (the title is written by it).
+      auto& e = static_cast<tk::Edit&>(c);
+      e.userClear();
+      for (char ch : value) {
+        processPending_();
+        e.userType(ch);
+      }
+      processPending_();
+      e.userEnter();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+ApplyReport ProfileSession::apply(const Profile& wanted) {
+  ApplyReport report;
+  const auto want = byControl(wanted);
+  std::vector<const SettingsPage*> pages;
+  for (const SettingsPage& page : settingsPages()) {
+    bool any = false;
+    for (const std::string& c : page.controls) {
+      auto w = want.find(c);
+      if (w == want.end()) continue;
+      any = true;
+      report.rows.push_back({page.caption, c, w->second->value, "", "", ApplyRow::NotWritten});
+    }
+    if (any) pages.push_back(&page);
+  }
+  size_t row = 0;
+  for (const SettingsPage* page : pages) {
+    if (!showPage(page->caption, report.error)) return report;
+    for (; row < report.rows.size() && report.rows[row].page == page->caption; ++row) {
+      ApplyRow& r = report.rows[row];
+      tk::Control& c = mw_.form.get<tk::Control>(r.control);
+      r.before = c.unread() ? "" : c.valueText();
+      if (r.before == r.wanted) {
+        r.outcome = ApplyRow::Unchanged;
+        continue;
+      }
+      if (!c.reachable()) {
+        r.outcome = ApplyRow::NotReachable;
+        continue;
+      }
+      act(c, r.wanted);
+      r.outcome = ApplyRow::NotVerified;  // until the read-back below shows it
+      if (!waitIdle_(kPageTimeMs)) {
+        report.error = "the camera stopped answering after " + r.page + "/" + r.control + " was changed";
+        return report;
+      }
+    }
+  }
+  // Read back: every page again, through its own chain, and every setting of the profile.
+  row = 0;
+  for (const SettingsPage* page : pages) {
+    if (!showPage(page->caption, report.error)) {
+      for (ApplyRow& r : report.rows) {
+        if (r.outcome == ApplyRow::Unchanged) r.outcome = ApplyRow::NotVerified;
+      }
+      return report;
+    }
+    for (; row < report.rows.size() && report.rows[row].page == page->caption; ++row) {
+      ApplyRow& r = report.rows[row];
+      tk::Control& c = mw_.form.get<tk::Control>(r.control);
+      r.after = c.unread() ? "" : c.valueText();
+      const bool holds = r.after == r.wanted;
+      if (r.outcome == ApplyRow::NotVerified && holds) r.outcome = ApplyRow::Verified;
+      if (r.outcome == ApplyRow::Unchanged && !holds) r.outcome = ApplyRow::NotVerified;
+    }
+  }
+  return report;
+}
+
+std::vector<std::string> ProfileSession::header(const std::string& toolVersion, const std::string& date) const {
+  std::vector<std::string> h = {"VELNOR camera profile", "tool " + toolVersion, "saved " + date};
+  const std::string port = mw_.link->port().deviceName();
+  if (!port.empty()) h.push_back("port " + port);
+  if (auto* title = mw_.form.findAs<tk::Edit>("CName")) h.push_back("camera title \"" + title->text() + "\"");
+  if (auto* id = mw_.form.findAs<tk::Edit>("IDEdit")) h.push_back("camera ID " + id->text());
+  return h;
+}
+
+}  // namespace velnor::profiles
