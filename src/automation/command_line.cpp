@@ -52,8 +52,19 @@ std::string setLevel(CommandLine& c, const std::string& v) {
   auto l = levelFromName(v);
   if (!l) return "--level must be all, user, factory, tool or debug, not \"" + v + "\"";
   c.level = *l;
+  c.levelGiven = true;
   return {};
 }
+
+std::string setProfile(CommandLine& c, const std::string& op, const std::string& v) {
+  if (c.profileOp) return "only one of --save-profile, --compare-profile and --apply-profile may be given";
+  c.profileOp = op;
+  c.profilePath = v;
+  return {};
+}
+std::string setSaveProfile(CommandLine& c, const std::string& v) { return setProfile(c, "save", v); }
+std::string setCompareProfile(CommandLine& c, const std::string& v) { return setProfile(c, "compare", v); }
+std::string setApplyProfile(CommandLine& c, const std::string& v) { return setProfile(c, "apply", v); }
 
 std::string setScript(CommandLine& c, const std::string& v) {
   c.script = v;
@@ -74,6 +85,8 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--port", setPort, true},      {"--sim-baud", setSimBaud, false}, {"--sim-stop", setSimStop, false},
     {"--level", setLevel, false},   {"--script", setScript, false},    {"--trace", setTrace, false},
+    {"--save-profile", setSaveProfile, false}, {"--compare-profile", setCompareProfile, false},
+    {"--apply-profile", setApplyProfile, false},
 };
 
 struct FlagOption {
@@ -138,6 +151,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (a.rfind("-", 0) == 0) return fail("unknown option \"" + a + "\"");
     return fail("unexpected argument \"" + a + "\"");
   }
+  if (c.profileOp && c.script) return fail("--" + *c.profileOp + "-profile and --script cannot be given together");
   return ParsedCommandLine{c, {}};
 }
 
@@ -150,7 +164,11 @@ std::string usageText() {
          "  --sim-stop BITS     the simulated camera's stop bits: 1 or 2 (default 1)\n"
          "  --level NAME        user level: all, user, factory, tool, debug (default user)\n"
          "  --script FILE       run the automation script FILE ('-' reads standard input), then exit\n"
-         "  --headless          show no window and need no display; meant for --script\n"
+         "  --save-profile FILE     read the camera's settings into the profile FILE, then exit\n"
+         "  --compare-profile FILE  list the settings that differ from the profile FILE, then exit\n"
+         "  --apply-profile FILE    change the settings that differ from FILE and verify them, then exit\n"
+         "                      (each on every camera --port gives, one after another; Com1 when none)\n"
+         "  --headless          show no window and need no display; meant for --script and the profiles\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"
          "                      instead of sending the word again\n"

@@ -17,6 +17,10 @@ struct CommandLine {
   int simStop = 1;
   Level level = Level::User;
   std::optional<std::string> script;  // "-" reads standard input
+  // --save-profile, --compare-profile, --apply-profile: which one ("save", "compare", "apply")
+  // and the file.
+  std::optional<std::string> profileOp, profilePath;
+  bool levelGiven = false;
   bool headless = false;
   std::optional<std::string> trace;
   bool noResend = false;  // transfers wait for "Cancel" at a lost answer instead of resending

@@ -9,6 +9,7 @@
 
 #include "automation/control_values.h"
 #include "automation/idle.h"
+#include "automation/offline_window.h"
 #include "automation/script.h"
 #include "link/serial_port.h"
 #include "toolkit/screen.h"
@@ -17,44 +18,14 @@
 namespace velnor::automation {
 namespace {
 
-// A port and dialogs for a main window that only lists its control names.
-class NoPort : public SerialPort {
- public:
-  void setPortNumber(int) override {}
-  void setBaudRate(int) override {}
-  void setStopBits(int) override {}
-  bool open() override { return false; }
-  void close() override {}
-  bool isOpen() const override { return false; }
-  bool write(const uint8_t*, size_t) override { return false; }
-  size_t read(uint8_t*, size_t) override { return 0; }
-  size_t bytesAvailable() const override { return 0; }
-  int errorCode() const override { return 0; }
-  std::string errorString() const override { return {}; }
-  std::string deviceName() const override { return {}; }
-};
-
-class NoDialogs : public tk::Dialogs {
- public:
-  tk::Answer message(const std::string&, const std::string&, tk::Buttons, tk::Icon, const std::string&) override {
-    return tk::Answer::Ok;
-  }
-  std::optional<std::string> openFile(const tk::FileDialogSpec&) override { return std::nullopt; }
-  std::optional<std::string> saveFile(const tk::FileDialogSpec&) override { return std::nullopt; }
-};
-
 // Every control name of the main window, whether or not one is open, so that a script naming
 // a main-window control before "go" fails as a step a person cannot take yet, while a name
 // that exists nowhere is reported as the script error it is.
 std::set<std::string> mainWindowNames() {
-  tk::VirtualClock clock;
-  NoDialogs dialogs;
-  tk::Screen screen;
-  NoPort port;
-  MainWindow mw(clock, dialogs, screen, port, Level::Debug);
+  OfflineWindow offline;
   std::set<std::string> names;
-  for (auto& c : mw.form.all()) names.insert(c->name());
-  names.insert(mw.form.name());
+  for (auto& c : offline.mw.form.all()) names.insert(c->name());
+  names.insert(offline.mw.form.name());
   return names;
 }
 

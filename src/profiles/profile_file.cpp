@@ -185,6 +185,10 @@ ParsedProfile parseProfile(const std::string& text, const tk::Form& form) {
     if (e.page != home->caption) return fail("\"" + e.control + "\" is on the page \"" + std::string(home->caption) + "\", not \"" + e.page + "\"");
     if (!seen.insert(e.control).second) return fail("\"" + e.control + "\" is set twice");
     if (std::string no = refusal(*c, e.value); !no.empty()) return fail(e.control + ": " + no);
+    if (paddedText(e.control)) {
+      const auto& edit = static_cast<const tk::Edit&>(*c);
+      if (static_cast<int>(e.value.size()) < edit.maxLength()) e.value.resize(static_cast<size_t>(edit.maxLength()), ' ');
+    }
     p.entries.push_back(std::move(e));
   }
   r.profile = std::move(p);

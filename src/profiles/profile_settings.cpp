@@ -62,6 +62,8 @@ const std::vector<std::string>& calibrationPages() {
   return pages;
 }
 
+bool paddedText(const std::string& control) { return control == "CName"; }
+
 const SettingsPage* pageOfSetting(const std::string& control) {
   static const std::unordered_map<std::string, const SettingsPage*> byControl = [] {
     std::unordered_map<std::string, const SettingsPage*> m;

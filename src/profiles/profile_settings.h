@@ -21,6 +21,10 @@ const std::vector<SettingsPage>& settingsPages();
 // tools.
 const std::vector<std::string>& calibrationPages();
 
+// Texts the camera holds padded with blanks to the field's length (the title): a shorter value
+// in a profile means the same padded.
+bool paddedText(const std::string& control);
+
 // The page a setting belongs to in a profile, or nullptr when the control is not a setting.
 const SettingsPage* pageOfSetting(const std::string& control);
 

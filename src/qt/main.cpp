@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QSettings>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "automation/script_dialogs.h"
 #include "automation/trace_file.h"
 #include "automation/virtual_pump.h"
+#include "profiles/profile_command.h"
 #include "camsim/camera.h"
 #include "camsim/faithful.h"
 #include "camsim/loopback_port.h"
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = velnor::automation::parseCommandLine(args);
   if (!parsed.commandLine) return usageError(parsed.error);
-  const CommandLine cl = *parsed.commandLine;
+  CommandLine cl = *parsed.commandLine;
+  // Every settings page shows at the level "all", unless a level is asked for.
+  if (cl.profileOp && !cl.levelGiven) cl.level = velnor::Level::All;
   if (cl.help) {
     std::cout << velnor::automation::usageText();
     return 0;
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Without a script nothing could ever drive a window that is not shown.
-  if (cl.headless && !cl.script) return usageError("--headless needs --script");
+  if (cl.headless && !cl.script && !cl.profileOp) return usageError("--headless needs --script or a profile");
 
   std::string scriptText;
   if (cl.script) {
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A script whose every port is simulated runs on virtual time: as fast as the work allows.
-  bool virtualTime = cl.headless && cl.script && cl.simulate && cl.ports.empty();
+  bool virtualTime = cl.headless && (cl.script || cl.profileOp) && cl.simulate && cl.ports.empty();
   std::unique_ptr<tk::Scheduler> scheduler;
   std::unique_ptr<velnor::automation::Pump> pump;
   if (virtualTime) {
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<tk::Dialogs> dialogs;
   velnor::automation::ScriptDialogs* scriptDialogs = nullptr;
-  if (cl.script) {
+  if (cl.script || cl.profileOp) {
     auto d = std::make_unique<velnor::automation::ScriptDialogs>(std::cout);
     scriptDialogs = d.get();
     dialogs = std::move(d);
@@ -195,6 +199,16 @@ int main(int argc, char** argv) {
   if (cl.script) {
     velnor::automation::ScriptRunner runner(app, *scriptDialogs, *pump, std::cout, std::cerr);
     status = runner.run(scriptText);
+  } else if (cl.profileOp) {
+    velnor::profiles::ProfileRun run;
+    run.op = *cl.profileOp == "save"      ? velnor::profiles::ProfileOp::Save
+             : *cl.profileOp == "compare" ? velnor::profiles::ProfileOp::Compare
+                                          : velnor::profiles::ProfileOp::Apply;
+    run.path = *cl.profilePath;
+    for (const auto& [n, device] : cl.ports) run.ports.push_back(n);
+    run.toolVersion = kVersion;
+    run.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    status = velnor::profiles::runProfile(app, *pump, run, std::cout, std::cerr);
   } else {
     status = QApplication::exec();
   }

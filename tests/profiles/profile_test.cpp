@@ -162,7 +162,8 @@ TEST(Profile, ABadLineRefusesTheWholeProfile) {
   }
   const ParsedProfile ok = parseProfile(good + "EASY/CName = \"Say \\\"hi\\\"\"\n", form);
   ASSERT_TRUE(ok.profile) << ok.error;
-  EXPECT_EQ(ok.profile->entries.back().value, "Say \"hi\"");
+  // The title is held padded to its twenty characters, as the camera holds it.
+  EXPECT_EQ(ok.profile->entries.back().value, "Say \"hi\"            ");
   EXPECT_EQ(ok.profile->header, std::vector<std::string>{"a profile"});
 }
 

@@ -1,0 +1,119 @@
+// The command line's profile operations on one camera and on a site of cameras, one per port.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "automation/script_dialogs.h"
+#include "automation/virtual_pump.h"
+#include "camsim/camera.h"
+#include "camsim/faithful.h"
+#include "camsim/loopback_port.h"
+#include "profiles/profile_command.h"
+#include "shell/app.h"
+#include "toolkit/screen.h"
+#include "toolkit/virtual_clock.h"
+
+namespace fs = std::filesystem;
+using namespace velnor::profiles;
+
+namespace {
+
+// Cameras on Com1..Com3, each behind its own port.
+struct Site {
+  tk::VirtualClock clock;
+  std::ostringstream out, err;
+  velnor::automation::ScriptDialogs dialogs{out};
+  tk::Screen screen;
+  std::array<camsim::Camera, 3> cams;
+  velnor::App app;
+  velnor::automation::VirtualPump pump{clock};
+  fs::path dir;
+
+  Site() : app(clock, dialogs, screen, options()) {
+    for (auto& c : cams) camsim::installFaithfulHandlers(c);
+    dir = fs::temp_directory_path() / ("velnor-profile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  ~Site() { fs::remove_all(dir); }
+
+  int run(ProfileOp op, const std::string& file, std::vector<int> ports = {}) {
+    out.str({});
+    err.str({});
+    ProfileRun r{op, (dir / file).string(), std::move(ports), "test", "2026-12-13 12:00"};
+    return runProfile(app, pump, r, out, err);
+  }
+  std::string read(const std::string& file) {
+    std::ifstream in(dir / file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
+
+ private:
+  velnor::AppOptions options() {
+    velnor::AppOptions o;
+    o.level = velnor::Level::All;
+    o.openPort = [this](int n) { return std::make_unique<camsim::LoopbackPort>(cams[static_cast<size_t>(n - 1)], clock); };
+    return o;
+  }
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// Save, compare unchanged (0), compare changed (1, listing each), apply (0, each verified), a
+// refused file (2, naming the line, nothing sent).
+TEST(ProfileCommand, SaveCompareApplyAndARefusedFile) {
+  Site s;
+  ASSERT_EQ(s.run(ProfileOp::Save, "cam.vpr"), kProfileDone) << s.out.str() << s.err.str();
+  const std::string saved = s.read("cam.vpr");
+  EXPECT_EQ(saved.rfind("# VELNOR camera profile\n# tool test\n# saved 2026-12-13 12:00\n", 0), 0u) << saved;
+  EXPECT_NE(s.out.str().find("settings saved to"), std::string::npos) << s.out.str();
+  EXPECT_EQ(s.run(ProfileOp::Compare, "cam.vpr"), kProfileDone) << s.out.str();
+  EXPECT_NE(s.out.str().find("no differences"), std::string::npos);
+
+  s.write("new.vpr", replaced(replaced(saved, "\nEASY/AGCBar = 0\n", "\nEASY/AGCBar = 6\n"), "\nOth/Gamma = 0\n", "\nOth/Gamma = 1\n"));
+  EXPECT_EQ(s.run(ProfileOp::Compare, "new.vpr"), kProfileDiffers);
+  EXPECT_NE(s.out.str().find("EASY/AGCBar\tprofile 6, camera 0\n"), std::string::npos) << s.out.str();
+  EXPECT_NE(s.out.str().find("2 settings differ"), std::string::npos) << s.out.str();
+  EXPECT_EQ(s.run(ProfileOp::Apply, "new.vpr"), kProfileDone) << s.out.str();
+  EXPECT_NE(s.out.str().find("Oth/Gamma\t0 -> 1\twritten, verified"), std::string::npos) << s.out.str();
+  EXPECT_NE(s.out.str().find("2 settings changed, all verified"), std::string::npos) << s.out.str();
+  EXPECT_EQ(s.run(ProfileOp::Compare, "new.vpr"), kProfileDone) << s.out.str();
+
+  const size_t sent = s.cams[0].commands.size();
+  s.write("bad.vpr", saved + "Fac/FAES = 1\n");
+  EXPECT_EQ(s.run(ProfileOp::Apply, "bad.vpr"), kProfileRefused);
+  EXPECT_NE(s.err.str().find("holds calibration"), std::string::npos) << s.err.str();
+  EXPECT_NE(s.err.str().find("line "), std::string::npos) << s.err.str();
+  EXPECT_EQ(s.cams[0].commands.size(), sent);
+  EXPECT_EQ(s.run(ProfileOp::Apply, "missing.vpr"), kProfileRefused);
+}
+
+// A site: each camera gets the profile in turn, and the table at the end has a line per camera;
+// one that does not answer makes the run fail without stopping the others.
+TEST(ProfileCommand, ASiteIsAppliedCameraByCameraWithALineEach) {
+  Site s;
+  ASSERT_EQ(s.run(ProfileOp::Save, "site.vpr", {1}), kProfileDone) << s.out.str();
+  s.write("site.vpr", replaced(s.read("site.vpr"), "\nEASY/SENSBar = 0\n", "\nEASY/SENSBar = 2\n"));
+  s.cams[1].silent = true;
+  EXPECT_EQ(s.run(ProfileOp::Apply, "site.vpr", {1, 2, 3}), kProfileNoCamera);
+  const std::string o = s.out.str();
+  EXPECT_NE(o.find("camera\tCom1"), std::string::npos) << o;
+  EXPECT_NE(o.find("camera\tCom2\t-\tno camera answered"), std::string::npos) << o;
+  EXPECT_NE(o.find("camera\tCom3"), std::string::npos) << o;
+  EXPECT_EQ(std::count(o.begin(), o.end(), '\n') >= 3, true);
+  s.cams[1].silent = false;
+  EXPECT_EQ(s.run(ProfileOp::Compare, "site.vpr", {1, 3}), kProfileDone) << s.out.str();
+}
