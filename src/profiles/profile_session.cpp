@@ -73,6 +73,14 @@ ProfileSession::ProfileSession(MainWindow& mw, std::function<bool(int64_t)> wait
 
 bool ProfileSession::showPage(const std::string& caption, std::string& error) {
   tk::TabControl& tabs = *mw_.PageControl1;
+  if (onPage) {
+    const auto& pages = settingsPages();
+    int index = 0;
+    for (size_t k = 0; k < pages.size(); ++k) {
+      if (pages[k].caption == caption) index = static_cast<int>(k) + 1;
+    }
+    onPage(caption, index, static_cast<int>(pages.size()));
+  }
   const int i = tabs.indexOfCaption(caption);
   if (i < 0 || !tabs.pages()[static_cast<size_t>(i)]->tabVisible()) {
     error = "the page \"" + caption + "\" is not shown at this user level";

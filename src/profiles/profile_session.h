@@ -66,6 +66,8 @@ class ProfileSession {
   std::vector<std::string> header(const std::string& toolVersion, const std::string& date) const;
 
   static constexpr int64_t kPageTimeMs = 15000;
+  // Told as each page is shown: its caption, its number from 1 and how many pages there are.
+  std::function<void(const std::string& caption, int index, int count)> onPage;
 
  private:
   bool showPage(const std::string& caption, std::string& error);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QSettings>
 #include <cstdio>
 #include <iostream>
@@ -32,6 +31,7 @@
 #include "qt/qt_serial_port.h"
 #include "qt/view.h"
 #include "shell/app.h"
+#include "toolkit/paths.h"
 #include "toolkit/screen.h"
 #include "toolkit/virtual_clock.h"
 
@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
     settings.setValue("network/recent", list);
     settings.sync();
   };
+  options.pump = pump.get();
+  options.toolVersion = kVersion;
   velnor::App app(*scheduler, *dialogs, screen, options);
 
   app.onMainWindowCreated = [t = trace.get(), resend = !cl.noResend](velnor::MainWindow& mw) {
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
     run.path = *cl.profilePath;
     for (const auto& [n, device] : cl.ports) run.ports.push_back(n);
     run.toolVersion = kVersion;
-    run.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    run.date = tk::localTimeText();
     status = velnor::profiles::runProfile(app, *pump, run, std::cout, std::cerr);
   } else {
     status = QApplication::exec();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "link/net_address.h"
+#include "profiles/profile_command.h"
+#include "profiles/profile_menu.h"
 
 namespace velnor {
 
@@ -20,6 +22,7 @@ App::App(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Screen& screen, App
 
 App::~App() {
   if (main_ && onMainWindowDestroying) onMainWindowDestroying(*main_);
+  profileMenu_.reset();
   main_.reset();
 }
 
@@ -105,6 +108,8 @@ void App::Com_Port_GoClick() {
     main_->form.raise();
     return;
   }
+  // A profile still reading the pages of a main window closed meanwhile keeps it until done.
+  if (profileMenu_ && profileMenu_->running()) return;
   // A malformed address is refused here, before anything connects; the reason stays under the
   // field.
   std::string address;
@@ -115,6 +120,7 @@ void App::Com_Port_GoClick() {
   }
   if (main_) {
     if (onMainWindowDestroying) onMainWindowDestroying(*main_);
+    profileMenu_.reset();
     main_.reset();
   }
   port_.reset();
@@ -127,6 +133,10 @@ void App::Com_Port_GoClick() {
   }
   main_ = std::make_unique<MainWindow>(scheduler_, dialogs_, screen_, *port_, options_.level);
   main_->onShowSwitchPanel = [this] { form3_.show(); };
+  if (options_.pump) {
+    profileMenu_ = std::make_unique<profiles::ProfileMenu>(*main_, dialogs_, *options_.pump, options_.toolVersion);
+    main_->onProfile = [this](int op) { profileMenu_->run(static_cast<profiles::ProfileOp>(op)); };
+  }
   main_->FormCreate(index);
   if (onMainWindowCreated) onMainWindowCreated(*main_);
   main_->form.show();

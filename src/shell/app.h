@@ -18,6 +18,13 @@ class Screen;
 class Scheduler;
 }  // namespace tk
 
+namespace velnor::automation {
+class Pump;
+}
+namespace velnor::profiles {
+class ProfileMenu;
+}
+
 namespace velnor {
 
 struct AppOptions {
@@ -31,6 +38,9 @@ struct AppOptions {
   std::function<std::unique_ptr<SerialPort>(const std::string& address)> openAddress;
   std::vector<std::string> recentAddresses;
   std::function<void(const std::vector<std::string>&)> saveRecentAddresses;
+  // Lets the tool work while the menu's profile entries read the pages; none: they do nothing.
+  automation::Pump* pump = nullptr;
+  std::string toolVersion = "velnor";
 };
 
 class App {
@@ -74,6 +84,7 @@ class App {
   tk::Label* netMessage_ = nullptr;
   std::unique_ptr<SerialPort> port_;
   std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<profiles::ProfileMenu> profileMenu_;
 };
 
 }  // namespace velnor

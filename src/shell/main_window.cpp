@@ -71,6 +71,14 @@ void MainWindow::declareFrame() {
   auto& camera = menu.add<tk::MenuItem>("camera1", "Camera");
   camera.add<tk::MenuItem>("SW1");
   camera.add<tk::MenuItem>("Reset1");
+  // The tool's own entries: a profile of the connected camera's settings.
+  const std::pair<const char*, const char*> profileItems[] = {
+      {"ProfileSave1", "Save Profile..."}, {"ProfileCompare1", "Compare with Profile..."}, {"ProfileApply1", "Apply Profile..."}};
+  for (int op = 0; op < 3; ++op) {
+    camera.add<tk::MenuItem>(profileItems[op].first, profileItems[op].second).onClick = [this, op] {
+      if (onProfile) onProfile(op);
+    };
+  }
   camera.add<tk::MenuItem>("Exit1");
   auto& option = menu.add<tk::MenuItem>("SW2", "Option");
   auto& sw3 = option.add<tk::MenuItem>("SW3", "SW");

@@ -63,6 +63,8 @@ class MainWindow {
   std::function<void()> onShowSwitchPanel;
   // Opens the line monitor window.
   std::function<void()> onShowLineMonitor;
+  // "Save Profile..." (0), "Compare with Profile..." (1), "Apply Profile..." (2).
+  std::function<void(int op)> onProfile;
   // Asks for a file and writes the lines the line monitor window shows into it, whole or not at
   // all; false when cancelled or failed (a failure is reported with the reason).
   bool saveLineMonitor(const std::string& lines);

@@ -44,3 +44,16 @@ std::string datedFileName(const std::string& what, const std::string& ext) {
 }
 
 }  // namespace tk
+
+namespace tk {
+
+std::string localTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+}  // namespace tk

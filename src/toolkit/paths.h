@@ -15,5 +15,7 @@ bool fileExists(const std::string& path);
 // A file name a save dialog offers: what is saved and today's date, "EEPROM 1" and "dat" giving
 // "EEPROM_1_2026-12-13.dat" (only letters, digits, '-' and '_' from `what`).
 std::string datedFileName(const std::string& what, const std::string& ext);
+// The local date and time to the minute, "2026-12-13 22:46", for what a file says of itself.
+std::string localTimeText();
 
 }  // namespace tk
