@@ -184,6 +184,10 @@ void ComPortProtocol::receive(const uint8_t* data, size_t n) {
       server_ = Server::NotTelnet;
       return;
     }
+    // The server has begun: the tool's own requests go out before its answers, whatever the
+    // reads the server's bytes come in.
+    heardTelnet_ = true;
+    offer();
   }
   size_t i = 0;
   while (i < n) {
@@ -197,7 +201,6 @@ void ComPortProtocol::receive(const uint8_t* data, size_t n) {
     }
     parse(data[i++]);
   }
-  if (heardTelnet_) offer();
 }
 
 void ComPortProtocol::parse(uint8_t b) {
@@ -210,7 +213,6 @@ void ComPortProtocol::parse(uint8_t b) {
       }
       break;
     case State::Iac:
-      heardTelnet_ = true;
       iacCommand(b);
       break;
     case State::Negotiation:

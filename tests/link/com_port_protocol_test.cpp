@@ -77,11 +77,12 @@ TEST(ComPortProtocol, NothingGoesOutBeforeTheServerAgreesThenTheSettingsAndTheDa
   EXPECT_EQ(w.p.server(), Server::Agreed);
   EXPECT_TRUE(w.p.ready());
   EXPECT_EQ(w.take(), cat({
+                          {IAC, WILL, 0, IAC, DO, 0},  // BINARY both ways, asked for
+                          {IAC, WILL, 44},             // the COM-PORT-OPTION offered
                           {IAC, DO, 3, IAC, WILL, 3},  // SUPPRESS-GO-AHEAD both ways
                           {IAC, DONT, 1},              // no echo
-                          {IAC, WILL, 0, IAC, DO, 0},  // BINARY both ways
-                          {IAC, WILL, 44},             // the COM-PORT-OPTION: agreed
-                          kSettings19200Two,
+                          kSettings19200Two,           // the COM-PORT-OPTION agreed
+
                           {0x89, 0x11, 0xFF, 0xFF, 0x00},  // the data, its 0xFF doubled
                       }));
 
@@ -145,9 +146,8 @@ TEST(ComPortProtocol, ServerBytesAreUnescapedAndItsAnswersNoted) {
   w.receive({IAC, DO, 44, IAC, WILL, 0x01});
   EXPECT_TRUE(w.p.comPortAccepted());
   const Bytes out = w.take();
-  const Bytes dontEcho = {IAC, DONT, 0x01};
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), (Bytes{IAC, WILL, 44}));
-  EXPECT_NE(std::search(out.begin(), out.end(), dontEcho.begin(), dontEcho.end()), out.end());
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(Bytes(out.end() - 3, out.end()), (Bytes{IAC, DONT, 0x01}));
   w.receive(cat({{0x83, IAC, IAC}, sb({101, 0x00, 0x00, 0x4B, 0x00}), sb({104, 2}), sb({107, 0x30}), {0x0D, 0x00, IAC}}));
   EXPECT_EQ(w.p.serverBaudRate(), 19200);
   EXPECT_EQ(w.p.serverStopBits(), 2);
