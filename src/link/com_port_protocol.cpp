@@ -1,80 +1,127 @@
 #include "link/com_port_protocol.h"
 
-#include <libtelnet.h>
-
 #include <algorithm>
 
 namespace velnor {
 namespace {
 
-constexpr uint8_t kComPortOption = 44;
+// Telnet commands (RFC 854).
+constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240;
+// Options.
+constexpr uint8_t kBinary = 0, kSuppressGoAhead = 3, kComPortOption = 44;
 // Client commands of the COM-PORT-OPTION; the server answers each with the command plus 100.
 constexpr uint8_t kSetBaudRate = 1, kSetDataSize = 2, kSetParity = 3, kSetStopSize = 4, kSetControl = 5;
 constexpr uint8_t kServerOffset = 100;
 constexpr uint8_t kParityNone = 1;
 constexpr uint8_t kControlHardwareFlow = 3, kControlDtrOn = 8;
 
-// The options this side takes part in; the library refuses every other one the server offers.
-// Binary both ways, so that no byte of a frame is taken for a line ending.
-const telnet_telopt_t kOptions[] = {
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {kComPortOption, TELNET_WILL, TELNET_DONT},
-    {-1, 0, 0},
-};
+// The options the tool takes part in, the same on both sides. Every other one is refused.
+bool wanted(uint8_t option) {
+  return option == kBinary || option == kSuppressGoAhead || option == kComPortOption;
+}
+
+bool isNegotiation(uint8_t b) { return b >= kWill && b <= kDont; }
 
 }  // namespace
 
 ComPortProtocol::ComPortProtocol(Mode mode, std::function<void(const uint8_t*, size_t)> toNetwork)
-    : mode_(mode), toNetwork_(std::move(toNetwork)) {
-  if (mode_ == Mode::Rfc2217) telnet_ = telnet_init(kOptions, &ComPortProtocol::onEvent, 0, this);
-  if (mode_ == Mode::Rfc2217 && !telnet_) failed_ = true;
-}
+    : mode_(mode), toNetwork_(std::move(toNetwork)) {}
 
-ComPortProtocol::~ComPortProtocol() {
-  if (telnet_) telnet_free(telnet_);
-}
-
-void ComPortProtocol::onEvent(telnet_t*, telnet_event_t* ev, void* self) {
-  static_cast<ComPortProtocol*>(self)->handle(ev);
-}
-
-void ComPortProtocol::handle(telnet_event_t* ev) {
-  switch (ev->type) {
-    case TELNET_EV_SEND:
-      out(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
-      break;
-    case TELNET_EV_DATA:
-      inbox_.insert(inbox_.end(), reinterpret_cast<const uint8_t*>(ev->data.buffer),
-                    reinterpret_cast<const uint8_t*>(ev->data.buffer) + ev->data.size);
-      break;
-    case TELNET_EV_DO:
-      if (ev->neg.telopt == kComPortOption) comPortAccepted_ = true;
-      break;
-    case TELNET_EV_SUBNEGOTIATION: {
-      if (ev->sub.telopt != kComPortOption || ev->sub.size < 2) break;
-      const auto* b = reinterpret_cast<const uint8_t*>(ev->sub.buffer);
-      if (b[0] == kServerOffset + kSetBaudRate && ev->sub.size >= 5) {
-        serverBaud_ = static_cast<int>((uint32_t{b[1]} << 24) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 8) | b[4]);
-      } else if (b[0] == kServerOffset + kSetStopSize) {
-        serverStop_ = b[1];
-      }
-      break;
-    }
-    case TELNET_EV_ERROR:
-      failed_ = true;
-      break;
-    default:
-      break;
+void ComPortProtocol::start() {
+  if (started_) return;
+  started_ = true;
+  if (mode_ == Mode::Raw) {
+    flushHeld();
+    return;
+  }
+  // The server's negotiation may have come before (it usually opens at once).
+  if (heardTelnet_) offer();
+  if (server_ == Server::Agreed) {
+    sendSettings();
+    flushHeld();
   }
 }
 
+void ComPortProtocol::offer() {
+  if (mode_ != Mode::Rfc2217 || offered_ || !started_ || server_ == Server::NotTelnet) return;
+  offered_ = true;
+  if (us_[kBinary] == Opt::No) {
+    us_[kBinary] = Opt::WantYes;
+    sendCommand(kWill, kBinary);
+  }
+  if (him_[kBinary] == Opt::No) {
+    him_[kBinary] = Opt::WantYes;
+    sendCommand(kDo, kBinary);
+  }
+  if (us_[kComPortOption] == Opt::No && server_ == Server::Unknown) {
+    us_[kComPortOption] = Opt::WantYes;
+    sendCommand(kWill, kComPortOption);
+  }
+}
+
+void ComPortProtocol::setBaudRate(int baud) {
+  if (baud == baud_) return;
+  baud_ = baud;
+  if (!ready()) {
+    held_.clear();
+  } else if (mode_ == Mode::Rfc2217) {
+    sendBaud();
+  }
+}
+
+void ComPortProtocol::setStopBits(int bits) {
+  bits = bits == 2 ? 2 : 1;
+  if (bits == stopBits_) return;
+  stopBits_ = bits;
+  if (!ready()) {
+    held_.clear();
+  } else if (mode_ == Mode::Rfc2217) {
+    sendStop();
+  }
+}
+
+void ComPortProtocol::send(const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  if (!ready()) {
+    held_.insert(held_.end(), data, data + std::min(n, kHeldLimit - held_.size()));
+    return;
+  }
+  if (mode_ == Mode::Rfc2217) {
+    sendEscaped(data, n);
+  } else {
+    out(data, n);
+  }
+}
+
+void ComPortProtocol::flushHeld() {
+  std::vector<uint8_t> held;
+  held.swap(held_);
+  if (!held.empty()) send(held.data(), held.size());
+}
+
+void ComPortProtocol::sendEscaped(const uint8_t* data, size_t n) {
+  size_t from = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (data[i] != kIac) continue;
+    // The run up to and including the 0xFF, then the 0xFF once more.
+    out(data + from, i + 1 - from);
+    out(&kIac, 1);
+    from = i + 1;
+  }
+  if (from < n) out(data + from, n - from);
+}
+
+void ComPortProtocol::sendCommand(uint8_t command, uint8_t option) {
+  const uint8_t b[3] = {kIac, command, option};
+  out(b, 3);
+}
+
 void ComPortProtocol::sendOption(uint8_t command, const uint8_t* value, size_t n) {
-  uint8_t b[8];
-  b[0] = command;
-  for (size_t i = 0; i < n && i + 1 < sizeof b; ++i) b[i + 1] = value[i];
-  // The library escapes a 0xFF in the value.
-  telnet_subnegotiation(telnet_, kComPortOption, reinterpret_cast<const char*>(b), n + 1);
+  const uint8_t head[4] = {kIac, kSb, kComPortOption, command};
+  out(head, 4);
+  sendEscaped(value, n);
+  const uint8_t tail[2] = {kIac, kSe};
+  out(tail, 2);
 }
 
 void ComPortProtocol::sendBaud() {
@@ -89,60 +136,208 @@ void ComPortProtocol::sendStop() {
   sendOption(kSetStopSize, &b, 1);
 }
 
-void ComPortProtocol::start() {
-  if (started_) return;
-  started_ = true;
-  if (telnet_) {
-    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
-    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
-    telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
-    // The settings follow the offer at once: a server that takes the option acts on them in
-    // order, before the data behind them.
-    sendBaud();
-    const uint8_t eight = 8, none = kParityNone;
-    sendOption(kSetDataSize, &eight, 1);
-    sendOption(kSetParity, &none, 1);
-    sendStop();
-    for (uint8_t c : {kControlHardwareFlow, kControlDtrOn}) sendOption(kSetControl, &c, 1);
-  }
-  std::vector<uint8_t> early;
-  early.swap(early_);
-  if (!early.empty()) send(early.data(), early.size());
-}
-
-void ComPortProtocol::setBaudRate(int baud) {
-  if (baud == baud_ && started_) return;
-  baud_ = baud;
-  if (started_ && telnet_) sendBaud();
-}
-
-void ComPortProtocol::setStopBits(int bits) {
-  bits = bits == 2 ? 2 : 1;
-  if (bits == stopBits_ && started_) return;
-  stopBits_ = bits;
-  if (started_ && telnet_) sendStop();
-}
-
-void ComPortProtocol::send(const uint8_t* data, size_t n) {
-  if (n == 0) return;
-  if (!started_) {
-    early_.insert(early_.end(), data, data + n);
-    return;
-  }
-  if (telnet_) {
-    telnet_send(telnet_, reinterpret_cast<const char*>(data), n);
-  } else {
-    out(data, n);
-  }
+void ComPortProtocol::sendSettings() {
+  sendBaud();
+  const uint8_t eight = 8, none = kParityNone;
+  sendOption(kSetDataSize, &eight, 1);
+  sendOption(kSetParity, &none, 1);
+  sendStop();
+  for (uint8_t c : {kControlHardwareFlow, kControlDtrOn}) sendOption(kSetControl, &c, 1);
 }
 
 void ComPortProtocol::receive(const uint8_t* data, size_t n) {
   if (n == 0) return;
-  if (telnet_) {
-    telnet_recv(telnet_, reinterpret_cast<const char*>(data), n);
-  } else {
-    inbox_.insert(inbox_.end(), data, data + n);
+  if (mode_ == Mode::Raw) {
+    if (server_ == Server::TelnetOnRaw) return;
+    // A telnet server opens with IAC WILL/WONT/DO/DONT; a camera only ever answers, and no frame
+    // of it begins so. Only the very first bytes are looked at.
+    if (rawFirstHeld_) {
+      rawFirstHeld_ = false;
+      if (isNegotiation(data[0])) {
+        server_ = Server::TelnetOnRaw;
+        return;
+      }
+      toInbox(&kIac, 1);
+    } else if (!heardAnything_) {
+      heardAnything_ = true;
+      if (data[0] == kIac) {
+        if (n == 1) {
+          rawFirstHeld_ = true;
+          return;
+        }
+        if (isNegotiation(data[1])) {
+          server_ = Server::TelnetOnRaw;
+          return;
+        }
+      }
+    }
+    toInbox(data, n);
+    return;
   }
+
+  if (server_ == Server::NotTelnet) return;
+  if (!heardAnything_) {
+    heardAnything_ = true;
+    // An RFC 2217 server's first word is telnet; data first is a raw server in front of a
+    // camera (or a text turning the connection away).
+    if (data[0] != kIac) {
+      server_ = Server::NotTelnet;
+      return;
+    }
+    // The server has begun: the tool's own requests go out before its answers, whatever the
+    // reads the server's bytes come in.
+    heardTelnet_ = true;
+    offer();
+  }
+  size_t i = 0;
+  while (i < n) {
+    if (state_ == State::Data) {
+      // The camera's bytes up to the next IAC, as one run.
+      const uint8_t* end = std::find(data + i, data + n, kIac);
+      const auto run = static_cast<size_t>(end - (data + i));
+      toInbox(data + i, run);
+      i += run;
+      if (i == n) break;
+    }
+    parse(data[i++]);
+  }
+}
+
+void ComPortProtocol::parse(uint8_t b) {
+  switch (state_) {
+    case State::Data:
+      if (b == kIac) {
+        state_ = State::Iac;
+      } else {
+        toInbox(&b, 1);
+      }
+      break;
+    case State::Iac:
+      iacCommand(b);
+      break;
+    case State::Negotiation:
+      state_ = State::Data;
+      negotiate(command_, b);
+      break;
+    case State::SbOption:
+      sbOption_ = b;
+      sbLength_ = 0;
+      sbOverlong_ = false;
+      state_ = State::Sb;
+      break;
+    case State::Sb:
+      if (b == kIac) {
+        state_ = State::SbIac;
+      } else {
+        sbAppend(b);
+      }
+      break;
+    case State::SbIac:
+      if (b == kIac) {
+        state_ = State::Sb;
+        sbAppend(kIac);
+        break;
+      }
+      if (b == kSe) {
+        state_ = State::Data;
+        subnegotiation();
+        break;
+      }
+      // A command inside a subnegotiation breaks it: the subnegotiation is dropped, and the
+      // command is read as one, so that a broken one cannot swallow the stream.
+      iacCommand(b);
+      break;
+  }
+}
+
+void ComPortProtocol::sbAppend(uint8_t b) {
+  if (sbLength_ < sb_.size()) {
+    sb_[sbLength_++] = b;
+  } else {
+    sbOverlong_ = true;
+  }
+}
+
+void ComPortProtocol::iacCommand(uint8_t b) {
+  if (b == kIac) {
+    state_ = State::Data;
+    toInbox(&kIac, 1);
+  } else if (isNegotiation(b)) {
+    command_ = b;
+    state_ = State::Negotiation;
+  } else if (b == kSb) {
+    state_ = State::SbOption;
+  } else {
+    // NOP, GO-AHEAD, a stray SE and the rest: nothing the tool acts on.
+    state_ = State::Data;
+  }
+}
+
+void ComPortProtocol::negotiate(uint8_t command, uint8_t option) {
+  // Each side of each option is off, asked for by us, or on (RFC 1143, without the queue: the
+  // tool never turns an option off itself). A request for what is on already gets no answer, so
+  // two ends cannot loop.
+  const bool theirs = command == kWill || command == kWont;
+  Opt& s = theirs ? him_[option] : us_[option];
+  const uint8_t yes = theirs ? kDo : kWill, no = theirs ? kDont : kWont;
+  if (command == kWill || command == kDo) {
+    if (s == Opt::WantYes) {
+      s = Opt::Yes;
+    } else if (s == Opt::No) {
+      if (wanted(option)) {
+        s = Opt::Yes;
+        sendCommand(yes, option);
+      } else {
+        sendCommand(no, option);
+      }
+    }
+    if (option == kComPortOption && s == Opt::Yes) agreed();
+  } else {
+    if (s == Opt::Yes) sendCommand(no, option);
+    s = Opt::No;
+    // DONT COM-PORT-OPTION: the server will not take the line settings from us.
+    if (option == kComPortOption && command == kDont) refused();
+  }
+}
+
+void ComPortProtocol::agreed() {
+  if (server_ != Server::Unknown) return;
+  server_ = Server::Agreed;
+  if (!started_) return;
+  sendSettings();
+  flushHeld();
+}
+
+void ComPortProtocol::refused() {
+  if (server_ == Server::Unknown) server_ = Server::Refused;
+}
+
+void ComPortProtocol::subnegotiation() {
+  // Only the COM-PORT-OPTION's, once agreed, and only whole ones; every other option's (agreed
+  // to or not) is none of the tool's business.
+  if (sbOverlong_ || sbOption_ != kComPortOption || server_ != Server::Agreed || sbLength_ < 2) return;
+  const uint8_t* b = sb_.data();
+  if (b[0] == kServerOffset + kSetBaudRate && sbLength_ >= 5) {
+    serverBaud_ = static_cast<int>((uint32_t{b[1]} << 24) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 8) | b[4]);
+  } else if (b[0] == kServerOffset + kSetStopSize) {
+    serverStop_ = b[1];
+  }
+  // SET-DATASIZE, SET-PARITY and SET-CONTROL answers, NOTIFY-LINESTATE, NOTIFY-MODEMSTATE and
+  // the rest are noted nowhere: a server in front of a pseudo-terminal cannot set DTR or RTS,
+  // and the camera has no modem lines.
+}
+
+void ComPortProtocol::toInbox(const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  const size_t room = kInboxLimit - available();
+  const size_t keep = std::min(n, room);
+  dropped_ += n - keep;
+  if (keep == 0) return;
+  if (inboxHead_ > 0 && inboxHead_ * 2 >= inbox_.size()) {
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(inboxHead_));
+    inboxHead_ = 0;
+  }
+  inbox_.insert(inbox_.end(), data, data + keep);
 }
 
 size_t ComPortProtocol::take(uint8_t* out, size_t max) {
@@ -153,11 +348,34 @@ size_t ComPortProtocol::take(uint8_t* out, size_t max) {
   if (inboxHead_ == inbox_.size()) {
     inbox_.clear();
     inboxHead_ = 0;
-  } else if (inboxHead_ > 4096 && inboxHead_ * 2 > inbox_.size()) {
-    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(inboxHead_));
-    inboxHead_ = 0;
   }
   return n;
+}
+
+std::string serverMismatchText(ComPortProtocol::Server server, const std::string& hostPort) {
+  const std::string at = "the server at " + hostPort;
+  switch (server) {
+    case ComPortProtocol::Server::NotTelnet:
+      return at + " does not speak RFC 2217 (its first bytes are no telnet negotiation); use tcp://" + hostPort;
+    case ComPortProtocol::Server::Refused:
+      return at + " speaks telnet but refuses RFC 2217's COM port option; switch RFC 2217 on in the server"
+                  " (ser2net: telnet(rfc2217)), or serve the port raw and use tcp://" + hostPort;
+    case ComPortProtocol::Server::TelnetOnRaw:
+      return at + " speaks telnet, not raw TCP; use rfc2217://" + hostPort;
+    default:
+      return {};
+  }
+}
+
+std::string noAgreementText(bool heardTelnet, bool heardAnything, const std::string& hostPort, int seconds) {
+  const std::string at = "the server at " + hostPort, within = " within " + std::to_string(seconds) + " s";
+  if (heardTelnet) {
+    return at + " speaks telnet but did not agree to RFC 2217's COM port option" + within +
+           "; switch RFC 2217 on in the server (ser2net: telnet(rfc2217)), or serve the port raw and use tcp://" +
+           hostPort;
+  }
+  if (heardAnything) return serverMismatchText(ComPortProtocol::Server::NotTelnet, hostPort);
+  return at + " does not speak RFC 2217 (no telnet negotiation" + within + "); use tcp://" + hostPort;
 }
 
 }  // namespace velnor

@@ -35,6 +35,7 @@ Connection::Connection(Link& link, Session& session, Router& router, tk::Form& f
   PONTimer2->onTimer = [this] { PONTimer2Timer(); };
   BaudTimer1->onTimer = [this] { BaudTimer1Timer(); };
   link_.lineFailed.push_back([this] { showLine(kLineFailed); });
+  link_.portReady.push_back([this] { onPortReady(); });
 
   auto& comm = tk::groupOn(easy, "GroupBox32", "COMM");
   CommID = &comm.add<tk::Edit>("CommID", "1");
@@ -92,6 +93,7 @@ void Connection::Trans_Create(int portIndex) {
   form_.setCaption("VELNOR Com" + std::to_string(s_.chosenPort));
   s_.firstContact = 1;
   s_.probeIndex = 0;
+  probeWaitsForPort_ = false;
   link_.setSearching(true);
   link_.resetParser();
   link_.setIdle();
@@ -102,6 +104,14 @@ void Connection::Trans_Create(int portIndex) {
 }
 
 void Connection::PONTimer1Timer() {
+  // The search gives each rate one tick, and its frame must reach the camera at that rate. A
+  // network port counts as open while the connection is still being made (and, over RFC 2217,
+  // until the server agrees to carry the line settings), and a frame written then would go out
+  // only when it stands, after the rate had moved on. So a tick that finds the port not ready
+  // uses up no rate and sends nothing; the port's ready signal runs the waiting rate's tick at
+  // once and starts the search's clock from there (onPortReady). A connection that fails is
+  // reported, and the next tick tries anew at the next rate, as a port that cannot be opened.
+  if (link_.port().isOpen() && !link_.port().ready()) return;
   ++s_.probeIndex;
   if (s_.probeIndex < 1 || s_.probeIndex > 3) {
     PONTimer1->stop();
@@ -120,11 +130,21 @@ void Connection::PONTimer1Timer() {
   for (auto& hook : probeHooks) hook();
   // A port that cannot be opened has been reported; this tick sends nothing.
   if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
+  probeWaitsForPort_ = !link_.port().ready();
+  if (probeWaitsForPort_) return;
   link_.resetParser();
   link_.setIdle();
   s_.firstContact = 1;
   link_.setSearching(true);
   CommIDRead2();
+}
+
+void Connection::onPortReady() {
+  if (!probeWaitsForPort_ || !PONTimer1->running()) return;
+  probeWaitsForPort_ = false;
+  --s_.probeIndex;
+  PONTimer1->start();
+  PONTimer1Timer();
 }
 
 void Connection::onValidReply() {
@@ -220,6 +240,7 @@ void Connection::CancelPushClick() {
   if (link_.port().reconnectsOnCancel()) link_.closePort();
   for (auto& hook : cancelHooks) hook();
   s_.probeIndex = 0;
+  probeWaitsForPort_ = false;
   link_.setSearching(true);
   PONTimer1->start();
 }

@@ -78,12 +78,16 @@ class Connection {
   void C_baud_rateClick();
   void C_stop_bitClick();
   void toolLineSettingsClick();
+  void onPortReady();
 
   Link& link_;
   Session& s_;
   Router& router_;
   tk::Form& form_;
   tk::StatusBar& status_;
+  // The probe tick that opened the port found it still connecting: its rate is tried again
+  // when the port becomes ready.
+  bool probeWaitsForPort_ = false;
 };
 
 }  // namespace velnor

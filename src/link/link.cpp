@@ -23,6 +23,9 @@ std::string withCode(const char* fmt, int code) {
 Link::Link(SerialPort& port, LinkUi ui) : port_(port), ui_(ui) {
   port_.onReceive = [this] { Comm1CommReceive(); };
   port_.onLineError = [this] { reportLineError(); };
+  port_.onReady = [this] {
+    for (auto& f : portReady) f();
+  };
 }
 
 Link::~Link() { *alive_ = false; }

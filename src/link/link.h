@@ -130,6 +130,8 @@ class Link {
   std::function<void(const uint8_t* frame, const char* why)> onGiveUp;
   // The line failed (reported once); the port is closed.
   std::vector<std::function<void()>> lineFailed;
+  // An open port that was not ready at once (a network connection being made) became ready.
+  std::vector<std::function<void()>> portReady;
   // The answer taken for a transfer's word is in doubt (LinkMachine::takeDoubt): its frame.
   std::function<void(const uint8_t* frame)> onDoubt;
   // A word went out again (its try number).

@@ -141,4 +141,9 @@ ParsedNetAddress parseNetAddress(const std::string& text) {
   return ParsedNetAddress{a, {}};
 }
 
+std::string hostPort(const NetAddress& address) {
+  const std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+  return host + ":" + std::to_string(address.port);
+}
+
 }  // namespace velnor

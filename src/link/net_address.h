@@ -28,4 +28,7 @@ bool looksLikeNetAddress(const std::string& text);
 
 ParsedNetAddress parseNetAddress(const std::string& text);
 
+// HOST:PORT as written after the scheme, an IPv6 address in brackets.
+std::string hostPort(const NetAddress& address);
+
 }  // namespace velnor

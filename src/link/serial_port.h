@@ -20,6 +20,10 @@ class SerialPort {
   virtual bool open() = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
+  // Open and taking data for the camera. A network port is open from the moment it starts to
+  // connect, but ready only once the connection stands and the server has agreed to carry the
+  // line settings; it then raises onReady.
+  virtual bool ready() const { return isOpen(); }
   virtual bool write(const uint8_t* data, size_t n) = 0;  // false on a line error
   virtual size_t read(uint8_t* data, size_t max) = 0;
   virtual size_t bytesAvailable() const = 0;
@@ -35,6 +39,8 @@ class SerialPort {
 
   // Bytes have arrived (runs on the GUI thread).
   std::function<void()> onReceive;
+  // An open port that was not ready at once became ready (runs on the GUI thread).
+  std::function<void()> onReady;
   // The line failed while open (an unplugged adapter): raised at most once per open.
   std::function<void()> onLineError;
 };

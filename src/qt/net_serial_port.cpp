@@ -16,6 +16,18 @@ NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs)
     if (state_ != State::Connecting) return;
     fail(ETIMEDOUT, "no answer from the server within " + std::to_string((connectTimeoutMs_ + 999) / 1000) + " s");
   });
+  agreementTimer_.setSingleShot(true);
+  QObject::connect(&agreementTimer_, &QTimer::timeout, &socket_, [this] {
+    if (state_ != State::Agreeing) return;
+    fail(EPROTO, velnor::noAgreementText(protocol_->heardTelnet(), protocol_->heardAnything(), velnor::hostPort(address_),
+                                         (kAgreementTimeoutMs + 999) / 1000));
+  });
+  offerTimer_.setSingleShot(true);
+  QObject::connect(&offerTimer_, &QTimer::timeout, &socket_, [this] {
+    if (state_ != State::Agreeing) return;
+    protocol_->offer();
+    if (protocol_->ready()) becomeReady();
+  });
   QObject::connect(&socket_, &QTcpSocket::connected, &socket_, [this] { onConnected(); });
   QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { onReadyRead(); });
   QObject::connect(&socket_, &QTcpSocket::errorOccurred, &socket_, [this](QAbstractSocket::SocketError e) {
@@ -47,8 +59,11 @@ NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs)
 NetSerialPort::~NetSerialPort() {
   onReceive = nullptr;
   onLineError = nullptr;
+  onReady = nullptr;
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
   QObject::disconnect(&connectTimer_, nullptr, nullptr, nullptr);
+  QObject::disconnect(&agreementTimer_, nullptr, nullptr, nullptr);
+  QObject::disconnect(&offerTimer_, nullptr, nullptr, nullptr);
   state_ = State::Closed;
   socket_.abort();
 }
@@ -85,6 +100,8 @@ void NetSerialPort::close() {
   if (state_ == State::Closed) return;
   state_ = State::Closed;
   connectTimer_.stop();
+  agreementTimer_.stop();
+  offerTimer_.stop();
   socket_.abort();
   protocol_.reset();
 }
@@ -92,7 +109,7 @@ void NetSerialPort::close() {
 void NetSerialPort::onConnected() {
   if (state_ != State::Connecting) return;
   connectTimer_.stop();
-  state_ = State::Connected;
+  state_ = State::Agreeing;
   serverText_.clear();
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -106,10 +123,25 @@ void NetSerialPort::onConnected() {
     setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
   }
   protocol_->start();
+  if (protocol_->ready()) {
+    becomeReady();
+  } else {
+    agreementTimer_.start(kAgreementTimeoutMs);
+    offerTimer_.start(kOfferGraceMs);
+  }
+}
+
+void NetSerialPort::becomeReady() {
+  if (state_ != State::Agreeing) return;
+  agreementTimer_.stop();
+  offerTimer_.stop();
+  state_ = State::Ready;
+  if (onReady) onReady();
 }
 
 void NetSerialPort::toNetwork(const uint8_t* data, size_t n) {
-  if (state_ != State::Connected) return;  // the protocol keeps what comes before the start
+  // The protocol holds what comes before the connection stands.
+  if (state_ != State::Agreeing && state_ != State::Ready) return;
   qint64 w = socket_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(n));
   if (w != static_cast<qint64>(n) && state_ != State::Closed) {
     // Reported from the event loop, not from inside the caller's write.
@@ -126,7 +158,7 @@ bool NetSerialPort::write(const uint8_t* data, size_t n) {
 }
 
 void NetSerialPort::onReadyRead() {
-  if (state_ != State::Connected) return;
+  if (state_ != State::Agreeing && state_ != State::Ready) return;
   QByteArray bytes = socket_.readAll();
   const bool text = !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -138,11 +170,15 @@ void NetSerialPort::onReadyRead() {
     serverText_.append(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), 200)));
   }
   protocol_->receive(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-  if (protocol_->failed()) {
-    fail(EPROTO, "the server broke the telnet protocol");
+  const auto server = protocol_->server();
+  if (server != velnor::ComPortProtocol::Server::Unknown && server != velnor::ComPortProtocol::Server::Agreed) {
+    // Plain text first is a server turning the connection away ("Port already in use"): its
+    // close tells why, in its own words.
+    if (serverText_.empty()) fail(EPROTO, velnor::serverMismatchText(server, velnor::hostPort(address_)));
     return;
   }
-  if (protocol_->available() > 0) deliver();
+  if (state_ == State::Agreeing && protocol_->ready()) becomeReady();
+  if (state_ == State::Ready && protocol_->available() > 0) deliver();
 }
 
 size_t NetSerialPort::read(uint8_t* data, size_t max) { return protocol_ ? protocol_->take(data, max) : 0; }

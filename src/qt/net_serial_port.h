@@ -1,10 +1,15 @@
 // The serial port of a camera behind a serial device server: a TCP connection to the address
 // the user gave (never a listening socket), speaking RFC 2217 or passing raw bytes.
 //
-// open() starts the connection and returns at once; data and line settings given while it is
-// being made go out as soon as it stands. A failure to connect (a name that does not resolve,
-// a refusal, no answer within the bound) and the server closing the connection later are line
-// errors: the connection is dropped and onLineError raised once. open() then connects anew.
+// open() starts the connection and returns at once; the port counts as open from then on, but
+// is ready() only once the connection stands and, over RFC 2217, the server has agreed to the
+// COM port option (onReady is raised then). Line settings given before go out then; data
+// written before waits unless the line settings change meanwhile (then it is dropped: it was
+// meant for the line as it was). A failure to connect (a name that does not resolve, a refusal,
+// no answer within the bound), a server of the wrong kind for the address form (a raw server
+// given rfc2217://, one refusing the COM port option, a telnet server given tcp://) and the
+// server closing the connection later are line errors: the connection is dropped and
+// onLineError raised once, with the reason in errorString(). open() then connects anew.
 #pragma once
 
 #include <QTcpSocket>
@@ -22,6 +27,11 @@ class NetSerialPort : public velnor::SerialPort {
  public:
   // The bound on making the connection, name resolution included.
   static constexpr int kConnectTimeoutMs = 5000;
+  // RFC 2217: the bound on the server's agreement to the COM port option once connected, and
+  // how long the tool waits for the server to open the negotiation before it offers the options
+  // itself (a server usually opens at once; only one that waits for the client hears the offer
+  // later, and a raw server in front of a silent camera is spared telnet bytes until then).
+  static constexpr int kAgreementTimeoutMs = 3000, kOfferGraceMs = 1000;
 
   explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs);
   ~NetSerialPort() override;
@@ -32,6 +42,7 @@ class NetSerialPort : public velnor::SerialPort {
   bool open() override;
   void close() override;
   bool isOpen() const override { return state_ != State::Closed; }
+  bool ready() const override { return state_ == State::Ready; }
   bool write(const uint8_t* data, size_t n) override;
   size_t read(uint8_t* data, size_t max) override;
   size_t bytesAvailable() const override;
@@ -45,12 +56,13 @@ class NetSerialPort : public velnor::SerialPort {
   // A connection whose peer has vanished is noticed within about this long of silence.
   static constexpr int kKeepAliveIdleS = 5, kKeepAliveIntervalS = 2, kKeepAliveProbes = 3;
 
-  bool connected() const { return state_ == State::Connected; }
+  bool connected() const { return state_ == State::Ready; }
   const velnor::ComPortProtocol* protocol() const { return protocol_.get(); }
 
  private:
-  enum class State { Closed, Connecting, Connected };
+  enum class State { Closed, Connecting, Agreeing, Ready };
   void onConnected();
+  void becomeReady();
   void onReadyRead();
   void fail(int code, const std::string& why);
   // Why the server closed the connection, with what it said just before.
@@ -62,6 +74,7 @@ class NetSerialPort : public velnor::SerialPort {
   int connectTimeoutMs_;
   QTcpSocket socket_;
   QTimer connectTimer_;
+  QTimer agreementTimer_, offerTimer_;
   std::unique_ptr<velnor::ComPortProtocol> protocol_;
   State state_ = State::Closed;
   int portNumber_ = 1, baud_ = 38400, stopBits_ = 1;

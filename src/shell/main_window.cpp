@@ -64,6 +64,7 @@ MainWindow::~MainWindow() {
   }
   port_.onReceive = nullptr;
   port_.onLineError = nullptr;
+  port_.onReady = nullptr;
 }
 
 void MainWindow::declareFrame() {

@@ -7,7 +7,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "camsim/faithful.h"
 #include "camsim/pty_server.h"
@@ -41,12 +43,12 @@ uint16_t wordAt(int a) {
 }
 
 struct NetRig : window_rig::WindowRig<velnor::qt::NetSerialPort> {
-  camsim::Camera cam{19200, 2};
+  camsim::Camera cam;
   camsim::PtyServer line{cam};
   net_rig::Ser2net server{dir};
   int tcpPort = net_rig::freePort();
 
-  NetRig() : WindowRig("net") {
+  explicit NetRig(int camBaud = 19200, int camStopBits = 2) : WindowRig("net"), cam(camBaud, camStopBits) {
     camsim::installFaithfulHandlers(cam);
     cut = [this] { server.kill(); };
   }
@@ -64,9 +66,14 @@ struct NetRig : window_rig::WindowRig<velnor::qt::NetSerialPort> {
   }
   // The RFC 2217 accepter leaves the line at a rate the camera does not use: only the tool's
   // own settings, sent over the network, can find it.
-  bool startRfc2217(std::string* err) {
+  bool startRfc2217(std::string* err, const std::string& lineSettings = "9600n81") {
     return server.start(tcpPort, "telnet(rfc2217),tcp,127.0.0.1," + std::to_string(tcpPort),
-                        "serialdev," + line.slavePath() + ",9600n81,local", err);
+                        "serialdev," + line.slavePath() + "," + lineSettings + ",local", err);
+  }
+  // Telnet without the COM-PORT-OPTION.
+  bool startTelnetOnly(std::string* err) {
+    return server.start(tcpPort, "telnet,tcp,127.0.0.1," + std::to_string(tcpPort),
+                        "serialdev," + line.slavePath() + ",19200n82,local", err);
   }
   bool startRaw(std::string* err) {
     return server.start(tcpPort, "tcp,127.0.0.1," + std::to_string(tcpPort),
@@ -306,6 +313,127 @@ TEST(Network, CancelMakesANewConnection) {
   r.get<tk::Button>("CancelPush").userClick();
   EXPECT_TRUE(r.pump.waitFor(10000, [&] { return stuck.accepted == 2; }));
   EXPECT_TRUE(r.dialogs.shown.empty()) << r.dialogs.shown[0].detail;
+}
+
+// A server of the wrong kind for the address form fails the open with one message that names
+// the kind that answered and the form to use; no reply is read through it.
+TEST(Network, AServerOfTheWrongKindIsNamedWithTheFormToUse) {
+  struct Case {
+    const char* name;
+    bool (*start)(NetRig&, std::string*);
+    const char* scheme;
+    std::string (*reason)(const std::string& hostPort);
+  };
+  const Case cases[] = {
+      {"a raw server given rfc2217://", [](NetRig& r, std::string* e) { return r.startRaw(e); }, "rfc2217",
+       [](const std::string& hp) {
+         return "the server at " + hp + " does not speak RFC 2217 (no telnet negotiation within 3 s); use tcp://" + hp;
+       }},
+      {"telnet without RFC 2217 given rfc2217://", [](NetRig& r, std::string* e) { return r.startTelnetOnly(e); },
+       "rfc2217",
+       [](const std::string& hp) {
+         return "the server at " + hp +
+                " speaks telnet but refuses RFC 2217's COM port option; switch RFC 2217 on in the server"
+                " (ser2net: telnet(rfc2217)), or serve the port raw and use tcp://" + hp;
+       }},
+      {"an RFC 2217 server given tcp://", [](NetRig& r, std::string* e) { return r.startRfc2217(e, "19200n82"); },
+       "tcp", [](const std::string& hp) { return "the server at " + hp + " speaks telnet, not raw TCP; use rfc2217://" + hp; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetRig r;
+    std::string err;
+    ASSERT_TRUE(r.startLine(&err)) << err;
+    ASSERT_TRUE(c.start(r, &err)) << err;
+    r.openWindow(r.url(c.scheme));
+    // Each probe tick tries anew; the user hears of it once.
+    ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].detail, r.url(c.scheme) + ": " + c.reason("127.0.0.1:" + std::to_string(r.tcpPort)));
+    EXPECT_EQ(r.mw->link->repliesReceived, 0u);
+  }
+}
+
+// A relay in front of the server that holds back what the server says for the first holdMs of
+// each connection: to the tool, the connection stands (the server agrees to the COM port option)
+// only then, as after a slow name lookup, a VPN or a lost SYN. It keeps what the tool sent.
+struct SlowRelay {
+  QTcpServer listener;
+  QByteArray fromTool;
+  SlowRelay(int serverPort, int holdMs) {
+    listener.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [this, serverPort, holdMs] {
+      while (QTcpSocket* tool = listener.nextPendingConnection()) {
+        auto* server = new QTcpSocket(tool);
+        auto holding = std::make_shared<bool>(true);
+        server->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(serverPort));
+        QObject::connect(tool, &QTcpSocket::readyRead, tool, [this, tool, server] {
+          const QByteArray b = tool->readAll();
+          fromTool += b;
+          server->write(b);
+        });
+        QObject::connect(server, &QTcpSocket::readyRead, tool, [tool, server, holding] {
+          if (!*holding) tool->write(server->readAll());
+        });
+        QTimer::singleShot(holdMs, tool, [tool, server, holding] {
+          *holding = false;
+          tool->write(server->readAll());
+        });
+        QObject::connect(server, &QTcpSocket::disconnected, tool, [tool] { tool->disconnectFromHost(); });
+      }
+    });
+  }
+  std::string url() const { return "rfc2217://127.0.0.1:" + std::to_string(listener.serverPort()); }
+};
+
+// The camera's bytes in what the tool sent to an RFC 2217 server, each with the baud rate the
+// tool had set on the server's line when it was sent (0: none yet).
+std::vector<std::pair<int, uint8_t>> ratedData(const QByteArray& wire) {
+  std::vector<std::pair<int, uint8_t>> out;
+  int rate = 0;
+  const auto at = [&](qsizetype i) { return i < wire.size() ? static_cast<uint8_t>(wire[i]) : uint8_t{0}; };
+  for (qsizetype i = 0; i < wire.size(); ++i) {
+    if (at(i) != 0xFF) {
+      out.emplace_back(rate, at(i));
+    } else if (at(i + 1) == 0xFF) {
+      out.emplace_back(rate, 0xFF);
+      ++i;
+    } else if (at(i + 1) >= 0xFB && at(i + 1) <= 0xFE) {
+      i += 2;
+    } else if (at(i + 1) == 0xFA) {
+      std::vector<uint8_t> body;
+      qsizetype j = i + 2;
+      for (; j + 1 < wire.size() && !(at(j) == 0xFF && at(j + 1) == 0xF0); ++j) {
+        if (at(j) == 0xFF) ++j;
+        body.push_back(at(j));
+      }
+      if (body.size() == 6 && body[0] == 44 && body[1] == 1) rate = body[2] << 24 | body[3] << 16 | body[4] << 8 | body[5];
+      i = j + 1;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The connection stands 1.5 s after the probe began: the probe still starts at 9,600 and sends
+// every frame at the rate it was meant for, and the camera at 9,600 is found.
+TEST(Network, AConnectionThatStandsLateStillProbesEachRateAtItsOwn) {
+  NetRig r(9600, 1);
+  std::string err;
+  ASSERT_TRUE(r.startLine(&err)) << err;
+  ASSERT_TRUE(r.startRfc2217(&err, "38400n81")) << err;
+  SlowRelay relay(r.tcpPort, 1500);
+  r.openWindow(relay.url());
+  ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+  EXPECT_EQ(r.mw->connection->T_baud_rate->itemIndex(), 0);
+  const auto sent = ratedData(relay.fromTool);
+  ASSERT_GE(sent.size(), 7u);
+  EXPECT_EQ(sent[0].second, 0x89) << "the probe's read first";
+  EXPECT_EQ(sent[1].second, 0x11) << "the probe's read first";
+  for (const auto& [rate, b] : sent) ASSERT_EQ(rate, 9600) << "a byte of the camera's went out at another rate";
+  EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
 }
 
 }  // namespace
