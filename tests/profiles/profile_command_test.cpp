@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "automation/idle.h"
 #include "automation/script_dialogs.h"
 #include "automation/virtual_pump.h"
 #include "camsim/camera.h"
@@ -28,8 +29,8 @@ struct Site {
   velnor::automation::ScriptDialogs dialogs{out};
   tk::Screen screen;
   std::array<camsim::Camera, 3> cams;
-  velnor::App app;
   velnor::automation::VirtualPump pump{clock};
+  velnor::App app;
   fs::path dir;
 
   Site() : app(clock, dialogs, screen, options()) {
@@ -58,6 +59,8 @@ struct Site {
   velnor::AppOptions options() {
     velnor::AppOptions o;
     o.level = velnor::Level::All;
+    o.pump = &pump;
+    o.toolVersion = "test";
     o.openPort = [this](int n) { return std::make_unique<camsim::LoopbackPort>(cams[static_cast<size_t>(n - 1)], clock); };
     return o;
   }
@@ -116,4 +119,43 @@ TEST(ProfileCommand, ASiteIsAppliedCameraByCameraWithALineEach) {
   EXPECT_EQ(std::count(o.begin(), o.end(), '\n') >= 3, true);
   s.cams[1].silent = false;
   EXPECT_EQ(s.run(ProfileOp::Compare, "site.vpr", {1, 3}), kProfileDone) << s.out.str();
+}
+
+// The same from the window's menu "Camera": the file dialogs, a question before anything is
+// written, and the result as a list.
+TEST(ProfileCommand, TheMenuSavesComparesAndAppliesTheConnectedCamera) {
+  Site s;
+  s.app.form2().get<tk::Button>("Com_Port_Go").userClick();
+  ASSERT_TRUE(s.pump.waitFor(20000, [&] { return s.app.form1() && velnor::automation::busyReason(*s.app.form1()).empty(); }));
+  tk::Form& form = s.app.form1()->form;
+  const std::string path = (s.dir / "menu.vpr").string();
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Save, path});
+  form.get<tk::MenuItem>("ProfileSave1").userClick();
+  EXPECT_NE(s.out.str().find("message Save Profile: "), std::string::npos) << s.out.str();
+  EXPECT_NE(s.out.str().find("settings saved to " + path), std::string::npos) << s.out.str();
+  ASSERT_NE(s.read("menu.vpr").find("\nEASY/SENSBar = 0\n"), std::string::npos);
+
+  s.write("menu.vpr", replaced(s.read("menu.vpr"), "\nEASY/SENSBar = 0\n", "\nEASY/SENSBar = 3\n"));
+  s.out.str({});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Open, path});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Ok, {}});
+  form.get<tk::MenuItem>("ProfileCompare1").userClick();
+  EXPECT_NE(s.out.str().find("message Compare with Profile: 1 settings differ from " + path), std::string::npos) << s.out.str();
+  EXPECT_NE(s.out.str().find("list EASY/SENSBar\tprofile 3\tcamera 0"), std::string::npos) << s.out.str();
+
+  // "No" to the question writes nothing.
+  const size_t sent = s.cams[0].commands.size();
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Open, path});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::No, {}});
+  form.get<tk::MenuItem>("ProfileApply1").userClick();
+  EXPECT_EQ(s.cams[0].commands.size(), sent);
+
+  s.out.str({});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Open, path});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Yes, {}});
+  s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Ok, {}});
+  form.get<tk::MenuItem>("ProfileApply1").userClick();
+  EXPECT_NE(s.out.str().find("message Apply Profile: 1 settings changed, all verified"), std::string::npos) << s.out.str();
+  EXPECT_NE(s.out.str().find("list EASY/SENSBar\t0 -> 3\twritten, verified"), std::string::npos) << s.out.str();
+  EXPECT_EQ(s.app.form1()->StatusBar1->note(), "");
 }
