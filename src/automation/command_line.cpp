@@ -62,6 +62,10 @@ std::string setProfile(CommandLine& c, const std::string& op, const std::string&
   c.profilePath = v;
   return {};
 }
+std::string setSite(CommandLine& c, const std::string& v) {
+  c.site = v;
+  return {};
+}
 std::string setSaveProfile(CommandLine& c, const std::string& v) { return setProfile(c, "save", v); }
 std::string setCompareProfile(CommandLine& c, const std::string& v) { return setProfile(c, "compare", v); }
 std::string setApplyProfile(CommandLine& c, const std::string& v) { return setProfile(c, "apply", v); }
@@ -86,7 +90,7 @@ const ValueOption kValueOptions[] = {
     {"--port", setPort, true},      {"--sim-baud", setSimBaud, false}, {"--sim-stop", setSimStop, false},
     {"--level", setLevel, false},   {"--script", setScript, false},    {"--trace", setTrace, false},
     {"--save-profile", setSaveProfile, false}, {"--compare-profile", setCompareProfile, false},
-    {"--apply-profile", setApplyProfile, false},
+    {"--apply-profile", setApplyProfile, false}, {"--site", setSite, false},
 };
 
 struct FlagOption {
@@ -152,6 +156,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     return fail("unexpected argument \"" + a + "\"");
   }
   if (c.profileOp && c.script) return fail("--" + *c.profileOp + "-profile and --script cannot be given together");
+  if (c.site && !c.profileOp) return fail("--site needs --save-profile, --compare-profile or --apply-profile");
   return ParsedCommandLine{c, {}};
 }
 
@@ -167,7 +172,8 @@ std::string usageText() {
          "  --save-profile FILE     read the camera's settings into the profile FILE, then exit\n"
          "  --compare-profile FILE  list the settings that differ from the profile FILE, then exit\n"
          "  --apply-profile FILE    change the settings that differ from FILE and verify them, then exit\n"
-         "                      (each on every camera --port gives, one after another; Com1 when none)\n"
+         "                      (on every camera --port and --site give, all at once; Com1 when none)\n"
+         "  --site FILE         more cameras for a profile: a device path or address per line\n"
          "  --headless          show no window and need no display; meant for --script and the profiles\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"

@@ -21,6 +21,7 @@ struct CommandLine {
   // and the file.
   std::optional<std::string> profileOp, profilePath;
   bool levelGiven = false;
+  std::optional<std::string> site;  // --site FILE: more cameras for a profile, a line each
   bool headless = false;
   std::optional<std::string> trace;
   bool noResend = false;  // transfers wait for "Cancel" at a lost answer instead of resending

@@ -7,37 +7,19 @@
 #include "automation/idle.h"
 #include "automation/offline_window.h"
 #include "automation/pump.h"
+#include "link/net_address.h"
+#include "link/serial_port.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_session.h"
-#include "shell/app.h"
+#include "shell/main_window.h"
 #include "toolkit/atomic_file.h"
+#include "toolkit/scheduler.h"
+#include "toolkit/screen.h"
 
 namespace velnor::profiles {
 namespace {
 
-// The port chooser's own controls, as a person uses them; then the start-up runs to its end.
-MainWindow* connect(App& app, automation::Pump& pump, int comPort, std::string& error) {
-  if (MainWindow* open = app.form1()) open->ExitClick();
-  pump.processPending();
-  app.form2().get<tk::RadioGroup>("Com_Port").userSelect(comPort - 1);
-  app.form2().get<tk::Button>("Com_Port_Go").userClick();
-  MainWindow* mw = app.form1();
-  if (!mw) {
-    error = "the port could not be opened";
-    return nullptr;
-  }
-  const bool idle = pump.waitFor(20000, [mw] { return automation::busyReason(*mw).empty(); });
-  if (!idle || mw->StatusBar1->panel(0) == "Not Connect") {
-    error = "no camera answered";
-    return nullptr;
-  }
-  return mw;
-}
-
-struct CameraLine {
-  std::string port, reported, result;
-  int status = kProfileDone;
-};
+constexpr int64_t kConnectMs = 20000;
 
 std::string readFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -50,9 +32,85 @@ std::string readFile(const std::string& path, std::string& error) {
   return s.str();
 }
 
+// One camera of the run: its own port, main window and session.
+struct Camera {
+  const ProfileCamera* spec = nullptr;
+  std::unique_ptr<SerialPort> port;
+  tk::Screen screen;
+  std::unique_ptr<MainWindow> mw;
+  std::unique_ptr<ProfileSession> session;
+  enum Phase { Connecting, Working, Done } phase = Connecting;
+  int64_t since = 0;  // when the phase began or the last step ran
+  std::string result;
+  int status = kProfileDone;
+  std::vector<std::string> lines;  // the report's lines for this camera
+
+  bool idle() const { return automation::busyReason(*mw).empty(); }
+  void finish(std::string r, int s) {
+    result = std::move(r);
+    status = s;
+    phase = Done;
+  }
+};
+
+void report(Camera& cam, const ProfileRun& run, const Profile& wanted) {
+  ProfileSession& session = *cam.session;
+  if (run.op == ProfileOp::Apply) {
+    const ApplyReport& r = session.applyResult();
+    for (const ApplyRow& row : r.rows) {
+      if (row.outcome == ApplyRow::Unchanged) continue;
+      std::string l = row.page + "/" + row.control + "\t" + quoteValue(row.before) + " -> " + quoteValue(row.wanted) + "\t" +
+                      outcomeText(row.outcome);
+      if (row.outcome == ApplyRow::NotVerified && !row.after.empty()) l += " (the camera shows " + quoteValue(row.after) + ")";
+      cam.lines.push_back(l);
+    }
+    std::string result = std::to_string(r.written()) + " settings changed";
+    if (!r.error.empty()) return cam.finish(result + "; " + r.error, kProfileNoCamera);
+    if (!r.ok()) return cam.finish(result + "; some NOT verified", kProfileDiffers);
+    return cam.finish(result + ", all verified", kProfileDone);
+  }
+  const ProfileSession::Read& read = session.readResult();
+  if (!read.profile) return cam.finish(read.error, kProfileNoCamera);
+  if (run.op == ProfileOp::Compare) {
+    const auto diffs = differences(wanted, *read.profile);
+    for (const Difference& d : diffs) {
+      cam.lines.push_back(d.page + "/" + d.control + "\tprofile " + quoteValue(d.wanted) + ", camera " +
+                          (d.missing ? std::string("(greyed out or hidden)") : quoteValue(d.camera)));
+    }
+    if (diffs.empty()) return cam.finish("no differences", kProfileDone);
+    return cam.finish(std::to_string(diffs.size()) + " settings differ", kProfileDiffers);
+  }
+  // Saved by the driver, which knows the camera's place in the site.
+}
+
 }  // namespace
 
-int runProfile(App& app, automation::Pump& pump, const ProfileRun& run, std::ostream& out, std::ostream& err) {
+SiteFile parseSiteFile(const std::string& text) {
+  SiteFile site;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    const size_t b = line.find_first_not_of(" \t\r");
+    if (b == std::string::npos || line[b] == '#') continue;
+    const std::string device = line.substr(b, line.find_last_not_of(" \t\r") - b + 1);
+    if (looksLikeNetAddress(device)) {
+      if (auto parsed = parseNetAddress(device); !parsed.address) {
+        site.error = "line " + std::to_string(n) + ": " + parsed.error;
+        return site;
+      }
+    } else if (device[0] != '/') {
+      site.error = "line " + std::to_string(n) + ": \"" + device + "\" is neither a device path nor SCHEME://HOST:PORT";
+      return site;
+    }
+    site.devices.push_back(device);
+  }
+  if (site.devices.empty()) site.error = "no camera in the site file";
+  return site;
+}
+
+int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& out, std::ostream& err) {
   // A profile to compare or apply is read and checked whole before any camera is touched.
   Profile wanted;
   if (run.op != ProfileOp::Save) {
@@ -71,76 +129,89 @@ int runProfile(App& app, automation::Pump& pump, const ProfileRun& run, std::ost
     wanted = std::move(*parsed.profile);
   }
 
-  std::vector<int> ports = run.ports.empty() ? std::vector<int>{1} : run.ports;
-  std::vector<CameraLine> lines;
-  for (int com : ports) {
-    CameraLine line;
-    std::string error;
-    MainWindow* mw = connect(app, pump, com, error);
-    line.port = "Com" + std::to_string(com);
-    if (mw && !mw->link->port().deviceName().empty()) line.port += " " + mw->link->port().deviceName();
-    if (!mw) {
-      line.result = error;
-      line.status = kProfileNoCamera;
-      lines.push_back(line);
-      continue;
-    }
-    ProfileSession session(
-        *mw, [&pump, mw](int64_t ms) { return pump.waitFor(ms, [mw] { return automation::busyReason(*mw).empty(); }); },
-        [&pump] { pump.processPending(); });
-    if (run.op == ProfileOp::Apply) {
-      const ApplyReport report = session.apply(wanted);
-      for (const ApplyRow& r : report.rows) {
-        if (r.outcome == ApplyRow::Unchanged) continue;
-        out << line.port << "\t" << r.page << "/" << r.control << "\t" << quoteValue(r.before) << " -> "
-            << quoteValue(r.wanted) << "\t" << outcomeText(r.outcome);
-        if (r.outcome == ApplyRow::NotVerified && !r.after.empty()) out << " (the camera shows " << quoteValue(r.after) << ")";
-        out << '\n';
-      }
-      line.result = std::to_string(report.written()) + " settings changed";
-      if (!report.error.empty()) {
-        line.result += "; " + report.error;
-        line.status = kProfileNoCamera;
-      } else if (!report.ok()) {
-        line.result += "; some NOT verified";
-        line.status = kProfileDiffers;
-      } else {
-        line.result += ", all verified";
-      }
-    } else {
-      const ProfileSession::Read read = session.read();
-      if (!read.profile) {
-        line.result = read.error;
-        line.status = kProfileNoCamera;
-      } else if (run.op == ProfileOp::Compare) {
-        const auto diffs = differences(wanted, *read.profile);
-        for (const Difference& d : diffs) {
-          out << line.port << "\t" << d.page << "/" << d.control << "\tprofile " << quoteValue(d.wanted) << ", camera "
-              << (d.missing ? std::string("(greyed out or hidden)") : quoteValue(d.camera)) << '\n';
-        }
-        line.result = diffs.empty() ? "no differences" : std::to_string(diffs.size()) + " settings differ";
-        line.status = diffs.empty() ? kProfileDone : kProfileDiffers;
-      } else {
-        Profile p = *read.profile;
-        p.header = session.header(run.toolVersion, run.date);
-        // One camera writes the path as given; each camera of a site writes its own file.
-        std::string path = run.path;
-        if (ports.size() > 1) path += ".com" + std::to_string(com);
-        if (auto why = tk::writeFileAtomically(path, formatProfile(p))) {
-          line.result = "could not write " + path + ": " + *why;
-          line.status = kProfileDiffers;
-        } else {
-          line.result = std::to_string(p.entries.size()) + " settings saved to " + path;
-        }
-      }
-    }
-    if (auto* title = mw->form.findAs<tk::Edit>("CName")) line.reported = "\"" + title->text() + "\"";
-    lines.push_back(line);
+  std::vector<std::unique_ptr<Camera>> cams;
+  for (const ProfileCamera& spec : run.cameras) {
+    auto cam = std::make_unique<Camera>();
+    cam->spec = &spec;
+    cam->port = spec.open();
+    cam->mw = std::make_unique<MainWindow>(tools.scheduler, tools.dialogs, cam->screen, *cam->port, run.level);
+    cam->mw->FormCreate(spec.comPort - 1);
+    cam->mw->form.show();
+    cam->since = tools.scheduler.nowMs();
+    cams.push_back(std::move(cam));
   }
+
+  auto ready = [&] {
+    for (auto& c : cams) {
+      if (c->phase != Camera::Done && c->idle()) return true;
+    }
+    return false;
+  };
+  for (;;) {
+    bool working = false;
+    for (auto& c : cams) working = working || c->phase != Camera::Done;
+    if (!working) break;
+    // Wakes as soon as one camera can take its next step; the others go on meanwhile.
+    tools.pump.waitFor(50, ready);
+    const int64_t now = tools.scheduler.nowMs();
+    for (size_t k = 0; k < cams.size(); ++k) {
+      Camera& c = *cams[k];
+      if (c.phase == Camera::Done) continue;
+      const bool idle = c.idle();
+      if (c.phase == Camera::Connecting) {
+        if (!idle) {
+          if (now - c.since > kConnectMs) c.finish("no camera answered", kProfileNoCamera);
+          continue;
+        }
+        if (c.mw->StatusBar1->panel(0) == "Not Connect") {
+          c.finish("no camera answered", kProfileNoCamera);
+          continue;
+        }
+        c.session = std::make_unique<ProfileSession>(*c.mw);
+        if (run.op == ProfileOp::Apply) {
+          c.session->startApply(wanted);
+        } else {
+          c.session->startRead();
+        }
+        c.phase = Camera::Working;
+        c.since = now;
+      }
+      if (idle) {
+        c.session->advance(true, false);
+        c.since = now;
+      } else {
+        c.session->advance(false, now - c.since > ProfileSession::kPageTimeMs);
+      }
+      if (!c.session->finished()) continue;
+      report(c, run, wanted);
+      if (run.op == ProfileOp::Save && c.status == kProfileDone) {
+        Profile p = *c.session->readResult().profile;
+        p.header = c.session->header(run.toolVersion, run.date);
+        const std::string path = cams.size() > 1 ? run.path + "." + std::to_string(k + 1) : run.path;
+        if (auto why = tk::writeFileAtomically(path, formatProfile(p))) {
+          c.finish("could not write " + path + ": " + *why, kProfileDiffers);
+        } else {
+          c.finish(std::to_string(p.entries.size()) + " settings saved to " + path, kProfileDone);
+        }
+      }
+    }
+  }
+
   int status = kProfileDone;
-  for (const CameraLine& l : lines) {
-    out << "camera\t" << l.port << "\t" << (l.reported.empty() ? "-" : l.reported) << "\t" << l.result << '\n';
-    status = std::max(status, l.status);
+  for (auto& c : cams) {
+    for (const std::string& l : c->lines) out << c->spec->name << "\t" << l << '\n';
+  }
+  for (auto& c : cams) {
+    std::string title = "-";
+    if (c->phase == Camera::Done && c->session) {
+      if (auto* t = c->mw->form.findAs<tk::Edit>("CName")) title = "\"" + t->text() + "\"";
+    }
+    out << "camera\t" << c->spec->name << "\t" << title << "\t" << c->result << '\n';
+    status = std::max(status, c->status);
+  }
+  for (auto& c : cams) {
+    c->session.reset();
+    c->mw->FormClose();
   }
   return status;
 }

@@ -1,14 +1,22 @@
-// The command line's profile operations: save, compare or apply a profile on each camera given,
-// one after another, through the port chooser and the pages as a person would, with a line per
-// camera at the end.
+// The command line's profile operations: save, compare or apply a profile on every camera given,
+// all at once, one main window and one link per camera on the same event loop, through the
+// pages as a person would; a line per camera at the end.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "shell/levels.h"
+
+namespace tk {
+class Dialogs;
+class Scheduler;
+}  // namespace tk
 namespace velnor {
-class App;
+class SerialPort;
 }
 namespace velnor::automation {
 class Pump;
@@ -24,14 +32,35 @@ enum class ProfileOp { Save, Compare, Apply };
 // of its cameras'.
 inline constexpr int kProfileDone = 0, kProfileDiffers = 1, kProfileRefused = 2, kProfileNoCamera = 3;
 
+struct ProfileCamera {
+  std::string name;  // "Com1 /dev/ttyUSB0", an address of the site file
+  int comPort = 1;   // the main window's port number (its caption and the design's ID handling)
+  std::function<std::unique_ptr<SerialPort>()> open;
+};
+
 struct ProfileRun {
   ProfileOp op = ProfileOp::Save;
   std::string path;
-  std::vector<int> ports;  // ComN of each camera, in order (Com1 when none is given)
+  std::vector<ProfileCamera> cameras;
+  Level level = Level::All;
   std::string toolVersion;
   std::string date;  // for the header of a saved profile
 };
 
-int runProfile(App& app, automation::Pump& pump, const ProfileRun& run, std::ostream& out, std::ostream& err);
+struct ProfileTools {
+  tk::Scheduler& scheduler;
+  tk::Dialogs& dialogs;
+  automation::Pump& pump;
+};
+
+int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& out, std::ostream& err);
+
+// A site file: one camera per line, a device path or a network address; blank lines and lines
+// beginning with # are skipped. Cameras named by line, or "line N: ..." on a malformed line.
+struct SiteFile {
+  std::vector<std::string> devices;
+  std::string error;
+};
+SiteFile parseSiteFile(const std::string& text);
 
 }  // namespace velnor::profiles

@@ -71,66 +71,164 @@ const char* outcomeText(ApplyRow::Outcome o) {
 ProfileSession::ProfileSession(MainWindow& mw, std::function<bool(int64_t)> waitIdle, std::function<void()> processPending)
     : mw_(mw), waitIdle_(std::move(waitIdle)), processPending_(std::move(processPending)) {}
 
-bool ProfileSession::showPage(const std::string& caption, std::string& error) {
+void ProfileSession::fail(const std::string& error) {
+  if (applying_) {
+    report_.error = error;
+  } else {
+    read_.error = error;
+    read_.profile.reset();
+  }
+  plan_.clear();
+}
+
+void ProfileSession::planPage(const std::string& caption, bool skipHidden) {
   tk::TabControl& tabs = *mw_.PageControl1;
-  if (onPage) {
-    const auto& pages = settingsPages();
-    int index = 0;
-    for (size_t k = 0; k < pages.size(); ++k) {
-      if (pages[k].caption == caption) index = static_cast<int>(k) + 1;
+  plan_.push_back({caption, "before the page \"" + caption + "\"", [this, caption, skipHidden, &tabs] {
+                     const int i = tabs.indexOfCaption(caption);
+                     if (i < 0 || !tabs.pages()[static_cast<size_t>(i)]->tabVisible()) {
+                       // A page the level hides holds nothing to save.
+                       if (skipHidden) {
+                         while (!plan_.empty() && plan_.front().page == caption) plan_.pop_front();
+                         return true;
+                       }
+                       fail("the page \"" + caption + "\" is not shown at this user level");
+                       return false;
+                     }
+                     if (onPage) {
+                       const auto& pages = settingsPages();
+                       int index = 0;
+                       for (size_t k = 0; k < pages.size(); ++k) {
+                         if (pages[k].caption == caption) index = static_cast<int>(k) + 1;
+                       }
+                       onPage(caption, index, static_cast<int>(pages.size()));
+                     }
+                     // A page's chain reads it when it is chosen: the page shown now is left
+                     // first, so its values are the camera's now, not from when it was chosen.
+                     if (tabs.activeIndex() == i) {
+                       for (size_t k = 0; k < tabs.pages().size(); ++k) {
+                         if (static_cast<int>(k) != i && tabs.pages()[k]->tabVisible()) {
+                           tabs.userSelect(static_cast<int>(k));
+                           break;
+                         }
+                       }
+                     }
+                     return true;
+                   }});
+  plan_.push_back({caption, "while the page \"" + caption + "\" was read", [&tabs, caption] {
+                     tabs.userSelect(tabs.indexOfCaption(caption));
+                     return true;
+                   }});
+}
+
+void ProfileSession::startRead() {
+  applying_ = false;
+  read_ = Read{};
+
+  read_.profile = Profile{};
+  for (const SettingsPage& page : settingsPages()) {
+    planPage(page.caption, true);
+    const std::string caption = page.caption;
+    plan_.push_back({caption, "after the page \"" + caption + "\" was read", [this, &page] {
+                       for (const std::string& name : page.controls) {
+                         tk::Control* c = mw_.form.find(name);
+                         if (!c || !c->reachable() || c->unread()) continue;
+                         read_.profile->entries.push_back({page.caption, name, c->valueText(), 0});
+                       }
+                       return true;
+                     }});
+  }
+}
+
+void ProfileSession::startApply(const Profile& wanted) {
+  applying_ = true;
+  report_ = ApplyReport{};
+  const auto want = byControl(wanted);
+  std::vector<const SettingsPage*> pages;
+  for (const SettingsPage& page : settingsPages()) {
+    bool any = false;
+    for (const std::string& c : page.controls) {
+      auto w = want.find(c);
+      if (w == want.end()) continue;
+      any = true;
+      report_.rows.push_back({page.caption, c, w->second->value, "", "", ApplyRow::NotWritten});
     }
-    onPage(caption, index, static_cast<int>(pages.size()));
+    if (any) pages.push_back(&page);
   }
-  const int i = tabs.indexOfCaption(caption);
-  if (i < 0 || !tabs.pages()[static_cast<size_t>(i)]->tabVisible()) {
-    error = "the page \"" + caption + "\" is not shown at this user level";
-    return false;
+  for (const SettingsPage* page : pages) {
+    planPage(page->caption, false);
+    for (size_t row = 0; row < report_.rows.size(); ++row) {
+      if (report_.rows[row].page != page->caption) continue;
+      plan_.push_back({page->caption, "after " + std::string(page->caption) + "/" + report_.rows[row].control + " was changed",
+                       [this, row] {
+                         ApplyRow& r = report_.rows[row];
+                         tk::Control& c = mw_.form.get<tk::Control>(r.control);
+                         r.before = c.unread() ? "" : c.valueText();
+                         if (r.before == r.wanted) {
+                           r.outcome = ApplyRow::Unchanged;
+                         } else if (!c.reachable()) {
+                           r.outcome = ApplyRow::NotReachable;
+                         } else {
+                           act(c, r.wanted);
+                           r.outcome = ApplyRow::NotVerified;  // until the read-back shows it
+                         }
+                         return true;
+                       }});
+    }
   }
-  if (!waitIdle_(kPageTimeMs)) {
-    error = "the camera stopped answering before the page \"" + caption + "\"";
-    return false;
+  // Read back: every page again, through its own chain, and every setting of the profile.
+  for (const SettingsPage* page : pages) {
+    planPage(page->caption, false);
+    const std::string caption = page->caption;
+    plan_.push_back({caption, "after the page \"" + caption + "\" was read back", [this, caption] {
+                       for (ApplyRow& r : report_.rows) {
+                         if (r.page != caption) continue;
+                         tk::Control& c = mw_.form.get<tk::Control>(r.control);
+                         r.after = c.unread() ? "" : c.valueText();
+                         const bool holds = r.after == r.wanted;
+                         if (r.outcome == ApplyRow::NotVerified && holds) r.outcome = ApplyRow::Verified;
+                         if (r.outcome == ApplyRow::Unchanged && !holds) r.outcome = ApplyRow::NotVerified;
+                       }
+                       return true;
+                     }});
   }
-  // A page's chain reads it when it is chosen: the page shown now is left first, so its values
-  // are the camera's now, not from when it was chosen.
-  if (tabs.activeIndex() == i) {
-    for (size_t k = 0; k < tabs.pages().size(); ++k) {
-      if (static_cast<int>(k) != i && tabs.pages()[k]->tabVisible()) {
-        tabs.userSelect(static_cast<int>(k));
-        break;
+}
+
+bool ProfileSession::advance(bool idle, bool stalled) {
+  if (plan_.empty()) return false;
+  if (!idle) {
+    if (stalled) {
+      // Nothing unchanged is called verified when its page was never read back.
+      for (ApplyRow& r : report_.rows) {
+        if (r.outcome == ApplyRow::Unchanged && r.after.empty()) r.outcome = ApplyRow::NotVerified;
       }
+      fail("the camera stopped answering " + lastDoing_);
     }
-    if (!waitIdle_(kPageTimeMs)) {
-      error = "the camera stopped answering before the page \"" + caption + "\"";
-      return false;
-    }
+    return !plan_.empty();
   }
-  tabs.userSelect(i);
-  if (!waitIdle_(kPageTimeMs)) {
-    error = "the camera stopped answering while the page \"" + caption + "\" was read";
-    return false;
+  Step step = std::move(plan_.front());
+  plan_.pop_front();
+  lastDoing_ = step.doing;
+  step.run();
+  return !plan_.empty();
+}
+
+void ProfileSession::runToEnd() {
+  while (!plan_.empty()) {
+    const bool idle = waitIdle_(kPageTimeMs);
+    advance(idle, !idle);
   }
-  return true;
 }
 
 ProfileSession::Read ProfileSession::read() {
-  Read r;
-  Profile p;
-  for (const SettingsPage& page : settingsPages()) {
-    std::string error;
-    if (!showPage(page.caption, error)) {
-      // A page the level hides holds nothing to save; a camera that stopped answering ends it.
-      if (error.find("not shown") != std::string::npos) continue;
-      r.error = error;
-      return r;
-    }
-    for (const std::string& name : page.controls) {
-      tk::Control* c = mw_.form.find(name);
-      if (!c || !c->reachable() || c->unread()) continue;
-      p.entries.push_back({page.caption, name, c->valueText(), 0});
-    }
-  }
-  r.profile = std::move(p);
-  return r;
+  startRead();
+  runToEnd();
+  return read_;
+}
+
+ApplyReport ProfileSession::apply(const Profile& wanted) {
+  startApply(wanted);
+  runToEnd();
+  return report_;
 }
 
 void ProfileSession::act(tk::Control& c, const std::string& value) {
@@ -144,80 +242,22 @@ void ProfileSession::act(tk::Control& c, const std::string& value) {
       break;
     }
     case tk::Kind::Edit: {
-      // Typed as a person types: the field emptied, the characters one by one with replies and
-      // timers between them, and Enter, which sends a shorter value and sends nothing again
-      // after a full one (the title is written by it).
+      // Typed as a person types: the field emptied, the characters one by one, and Enter, which
+      // sends a shorter value and sends nothing again after a full one (the title is written by
+      // it).
       auto& e = static_cast<tk::Edit&>(c);
       e.userClear();
       for (char ch : value) {
-        processPending_();
+        if (processPending_) processPending_();
         e.userType(ch);
       }
-      processPending_();
+      if (processPending_) processPending_();
       e.userEnter();
       break;
     }
     default:
       break;
   }
-}
-
-ApplyReport ProfileSession::apply(const Profile& wanted) {
-  ApplyReport report;
-  const auto want = byControl(wanted);
-  std::vector<const SettingsPage*> pages;
-  for (const SettingsPage& page : settingsPages()) {
-    bool any = false;
-    for (const std::string& c : page.controls) {
-      auto w = want.find(c);
-      if (w == want.end()) continue;
-      any = true;
-      report.rows.push_back({page.caption, c, w->second->value, "", "", ApplyRow::NotWritten});
-    }
-    if (any) pages.push_back(&page);
-  }
-  size_t row = 0;
-  for (const SettingsPage* page : pages) {
-    if (!showPage(page->caption, report.error)) return report;
-    for (; row < report.rows.size() && report.rows[row].page == page->caption; ++row) {
-      ApplyRow& r = report.rows[row];
-      tk::Control& c = mw_.form.get<tk::Control>(r.control);
-      r.before = c.unread() ? "" : c.valueText();
-      if (r.before == r.wanted) {
-        r.outcome = ApplyRow::Unchanged;
-        continue;
-      }
-      if (!c.reachable()) {
-        r.outcome = ApplyRow::NotReachable;
-        continue;
-      }
-      act(c, r.wanted);
-      r.outcome = ApplyRow::NotVerified;  // until the read-back below shows it
-      if (!waitIdle_(kPageTimeMs)) {
-        report.error = "the camera stopped answering after " + r.page + "/" + r.control + " was changed";
-        return report;
-      }
-    }
-  }
-  // Read back: every page again, through its own chain, and every setting of the profile.
-  row = 0;
-  for (const SettingsPage* page : pages) {
-    if (!showPage(page->caption, report.error)) {
-      for (ApplyRow& r : report.rows) {
-        if (r.outcome == ApplyRow::Unchanged) r.outcome = ApplyRow::NotVerified;
-      }
-      return report;
-    }
-    for (; row < report.rows.size() && report.rows[row].page == page->caption; ++row) {
-      ApplyRow& r = report.rows[row];
-      tk::Control& c = mw_.form.get<tk::Control>(r.control);
-      r.after = c.unread() ? "" : c.valueText();
-      const bool holds = r.after == r.wanted;
-      if (r.outcome == ApplyRow::NotVerified && holds) r.outcome = ApplyRow::Verified;
-      if (r.outcome == ApplyRow::Unchanged && !holds) r.outcome = ApplyRow::NotVerified;
-    }
-  }
-  return report;
 }
 
 std::vector<std::string> ProfileSession::header(const std::string& toolVersion, const std::string& date) const {

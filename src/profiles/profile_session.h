@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,37 +46,64 @@ struct ApplyReport {
 
 const char* outcomeText(ApplyRow::Outcome o);
 
+// A camera's profile work as a plan of steps, each taken when the camera's window is idle (no
+// command outstanding, nothing it started still running): a page chosen, a setting changed, a
+// page's values taken. Several sessions, one per camera, advance side by side on one event loop;
+// read() and apply() run one to its end.
 class ProfileSession {
  public:
-  // waitIdle lets the tool work until no command is outstanding and nothing it started runs,
-  // false when that has not come within the time; processPending runs what is due now.
-  ProfileSession(MainWindow& mw, std::function<bool(int64_t ms)> waitIdle, std::function<void()> processPending);
+  // waitIdle lets the tool work until it is idle, false when that has not come within the time;
+  // processPending runs what is due now. Both serve read() and apply(); a site's driver calls
+  // advance() instead.
+  ProfileSession(MainWindow& mw, std::function<bool(int64_t ms)> waitIdle = {},
+                 std::function<void()> processPending = {});
 
-  // Every settings page read by its own chain: the settings shown, reachable and read.
   struct Read {
     std::optional<Profile> profile;
     std::string error;
   };
-  Read read();
-
+  // Every settings page read by its own chain: the settings shown, reachable and read.
+  void startRead();
   // Changes what differs, in the settings table's order, then reads every page again and
   // checks each setting of the profile.
+  void startApply(const Profile& wanted);
+  // The next step, when the window is idle; `stalled` says it has not been idle for the time a
+  // step may take (the camera stopped answering). False once the plan has ended.
+  bool advance(bool idle, bool stalled);
+  bool finished() const { return plan_.empty(); }
+  const Read& readResult() const { return read_; }
+  const ApplyReport& applyResult() const { return report_; }
+
+  Read read();
   ApplyReport apply(const Profile& wanted);
 
   // Header lines saying what was read: the tool, the date and what the camera reported.
   std::vector<std::string> header(const std::string& toolVersion, const std::string& date) const;
+  MainWindow& window() const { return mw_; }
 
   static constexpr int64_t kPageTimeMs = 15000;
   // Told as each page is shown: its caption, its number from 1 and how many pages there are.
   std::function<void(const std::string& caption, int index, int count)> onPage;
 
  private:
-  bool showPage(const std::string& caption, std::string& error);
+  struct Step {
+    std::string page;  // the page it belongs to: a page the level hides skips its steps
+    std::string doing;  // for the message when the camera stops answering meanwhile
+    std::function<bool()> run;  // false: the plan ends (the reason in error_)
+  };
+  void planPage(const std::string& caption, bool skipHidden);
+  void runToEnd();
+  void fail(const std::string& error);
   void act(tk::Control& c, const std::string& value);
 
   MainWindow& mw_;
   std::function<bool(int64_t)> waitIdle_;
   std::function<void()> processPending_;
+  std::deque<Step> plan_;
+  std::string lastDoing_;
+  bool applying_ = false;
+  Read read_;
+  ApplyReport report_;
 };
 
 }  // namespace velnor::profiles

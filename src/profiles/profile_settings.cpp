@@ -52,7 +52,9 @@ const std::vector<SettingsPage>& settingsPages() {
       {"Mot", joined({"MoDetect", "MoLv", "MoTime", "MoOSD", "MoCon", "mot_it"}, numbered("MoCheck", 48))},
       {"Pos", {"OSDM"}},
       {"Oth", {"HRev", "VRev", "Nega", "FreezeMode", "Gamma", "Language", "Chroma", "ChromaAutoLv", "RunMark", "rec_chk_dpt", "rev_chk"}},
-      {"MDP", joined({"C_baud_rate", "C_stop_bit"}, motionThresholds())},
+      // The camera's line rate and stop bits are left out: they take effect at its next power-on,
+      // read back as the ones it runs at, and a site's cameras may run at different rates.
+      {"MDP", motionThresholds()},
   };
   return pages;
 }

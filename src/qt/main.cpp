@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QSettings>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A script whose every port is simulated runs on virtual time: as fast as the work allows.
-  bool virtualTime = cl.headless && (cl.script || cl.profileOp) && cl.simulate && cl.ports.empty();
+  bool virtualTime = cl.headless && (cl.script || cl.profileOp) && cl.simulate && cl.ports.empty() && !cl.site;
   std::unique_ptr<tk::Scheduler> scheduler;
   std::unique_ptr<velnor::automation::Pump> pump;
   if (virtualTime) {
@@ -207,10 +209,31 @@ int main(int argc, char** argv) {
              : *cl.profileOp == "compare" ? velnor::profiles::ProfileOp::Compare
                                           : velnor::profiles::ProfileOp::Apply;
     run.path = *cl.profilePath;
-    for (const auto& [n, device] : cl.ports) run.ports.push_back(n);
+    run.level = cl.level;
     run.toolVersion = kVersion;
     run.date = tk::localTimeText();
-    status = velnor::profiles::runProfile(app, *pump, run, std::cout, std::cerr);
+    for (const auto& [n, device] : cl.ports) {
+      run.cameras.push_back({"Com" + std::to_string(n) + " " + ports.describe(n), n, [&ports, n = n] { return ports.open(n); }});
+    }
+    if (cl.site) {
+      std::string error;
+      std::ifstream in(*cl.site);
+      std::stringstream text;
+      text << in.rdbuf();
+      velnor::profiles::SiteFile site = velnor::profiles::parseSiteFile(text.str());
+      if (!in) site.error = "cannot be read";
+      if (!site.error.empty()) {
+        std::cerr << "velnor: " << *cl.site << ": " << site.error << '\n';
+        return 2;
+      }
+      for (const std::string& device : site.devices) {
+        // Each camera of a site has a main window of its own; its number only names it.
+        const int n = static_cast<int>(run.cameras.size()) + 1;
+        run.cameras.push_back({device, n, [device] { return Ports::openDevice(device); }});
+      }
+    }
+    if (run.cameras.empty()) run.cameras.push_back({"Com1 " + ports.describe(1), 1, [&ports] { return ports.open(1); }});
+    status = velnor::profiles::runProfile({*scheduler, *dialogs, *pump}, run, std::cout, std::cerr);
   } else {
     status = QApplication::exec();
   }

@@ -41,11 +41,20 @@ struct Site {
   }
   ~Site() { fs::remove_all(dir); }
 
-  int run(ProfileOp op, const std::string& file, std::vector<int> ports = {}) {
+  int run(ProfileOp op, const std::string& file, std::vector<int> ports = {1}) {
     out.str({});
     err.str({});
-    ProfileRun r{op, (dir / file).string(), std::move(ports), "test", "2026-12-13 12:00"};
-    return runProfile(app, pump, r, out, err);
+    ProfileRun r;
+    r.op = op;
+    r.path = (dir / file).string();
+    for (int n : ports) {
+      r.cameras.push_back({"Com" + std::to_string(n), n, [this, n] {
+                             return std::make_unique<camsim::LoopbackPort>(cams[static_cast<size_t>(n - 1)], clock);
+                           }});
+    }
+    r.toolVersion = "test";
+    r.date = "2026-12-13 12:00";
+    return runProfile({clock, dialogs, pump}, r, out, err);
   }
   std::string read(const std::string& file) {
     std::ifstream in(dir / file);
@@ -104,11 +113,11 @@ TEST(ProfileCommand, SaveCompareApplyAndARefusedFile) {
   EXPECT_EQ(s.run(ProfileOp::Apply, "missing.vpr"), kProfileRefused);
 }
 
-// A site: each camera gets the profile in turn, and the table at the end has a line per camera;
-// one that does not answer makes the run fail without stopping the others.
+// A site: the cameras get the profile at once, each on its own link, and the table at the end has
+// a line per camera; one that does not answer makes the run fail without stopping the others.
 TEST(ProfileCommand, ASiteIsAppliedCameraByCameraWithALineEach) {
   Site s;
-  ASSERT_EQ(s.run(ProfileOp::Save, "site.vpr", {1}), kProfileDone) << s.out.str();
+  ASSERT_EQ(s.run(ProfileOp::Save, "site.vpr"), kProfileDone) << s.out.str();
   s.write("site.vpr", replaced(s.read("site.vpr"), "\nEASY/SENSBar = 0\n", "\nEASY/SENSBar = 2\n"));
   s.cams[1].silent = true;
   EXPECT_EQ(s.run(ProfileOp::Apply, "site.vpr", {1, 2, 3}), kProfileNoCamera);
@@ -158,4 +167,20 @@ TEST(ProfileCommand, TheMenuSavesComparesAndAppliesTheConnectedCamera) {
   EXPECT_NE(s.out.str().find("message Apply Profile: 1 settings changed, all verified"), std::string::npos) << s.out.str();
   EXPECT_NE(s.out.str().find("list EASY/SENSBar\t0 -> 3\twritten, verified"), std::string::npos) << s.out.str();
   EXPECT_EQ(s.app.form1()->StatusBar1->note(), "");
+}
+
+// A site file names a camera per line; a line that is neither a device nor an address refuses it.
+TEST(ProfileCommand, ASiteFileNamesACameraPerLine) {
+  const SiteFile good = parseSiteFile("# the gate\n/dev/ttyUSB0\n\n  rfc2217://10.0.0.5:4001  \ntcp://cam-7:2000\n");
+  EXPECT_EQ(good.error, "");
+  EXPECT_EQ(good.devices, (std::vector<std::string>{"/dev/ttyUSB0", "rfc2217://10.0.0.5:4001", "tcp://cam-7:2000"}));
+  const std::pair<const char*, const char*> bad[] = {
+      {"/dev/ttyUSB0\nttyUSB1\n", "line 2: \"ttyUSB1\" is neither"},
+      {"rfc2217://camera\n", "line 1: "},
+      {"# nothing\n", "no camera"},
+  };
+  for (const auto& [text, says] : bad) {
+    const SiteFile f = parseSiteFile(text);
+    EXPECT_NE(f.error.find(says), std::string::npos) << text << " -> " << f.error;
+  }
 }
