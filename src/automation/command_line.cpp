@@ -102,6 +102,7 @@ const FlagOption kFlags[] = {
     {"--simulate", &CommandLine::simulate},
     {"--headless", &CommandLine::headless},
     {"--no-resend", &CommandLine::noResend},
+    {"--force", &CommandLine::force},
     {"--help", &CommandLine::help},
     {"--version", &CommandLine::version},
 };
@@ -157,6 +158,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   if (c.profileOp && c.script) return fail("--" + *c.profileOp + "-profile and --script cannot be given together");
   if (c.site && !c.profileOp) return fail("--site needs --save-profile, --compare-profile or --apply-profile");
+  if (c.force && c.profileOp != "apply") return fail("--force goes with --apply-profile");
   return ParsedCommandLine{c, {}};
 }
 
@@ -174,6 +176,7 @@ std::string usageText() {
          "  --apply-profile FILE    change the settings that differ from FILE and verify them, then exit\n"
          "                      (on every camera --port and --site give, all at once; Com1 when none)\n"
          "  --site FILE         more cameras for a profile: a device path or address per line\n"
+         "  --force             apply a profile saved from a camera of another firmware version\n"
          "  --headless          show no window and need no display; meant for --script and the profiles\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"

@@ -21,7 +21,8 @@ struct CommandLine {
   // and the file.
   std::optional<std::string> profileOp, profilePath;
   bool levelGiven = false;
-  std::optional<std::string> site;  // --site FILE: more cameras for a profile, a line each
+  std::optional<std::string> site;
+  bool force = false;  // --force: apply a profile saved from another firmware version  // --site FILE: more cameras for a profile, a line each
   bool headless = false;
   std::optional<std::string> trace;
   bool noResend = false;  // transfers wait for "Cancel" at a lost answer instead of resending

@@ -39,7 +39,7 @@ struct Camera {
   tk::Screen screen;
   std::unique_ptr<MainWindow> mw;
   std::unique_ptr<ProfileSession> session;
-  enum Phase { Connecting, Working, Done } phase = Connecting;
+  enum Phase { Connecting, Versioning, Working, Done } phase = Connecting;
   int64_t since = 0;  // when the phase began or the last step ran
   std::string result;
   int status = kProfileDone;
@@ -136,6 +136,7 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
     cam->port = spec.open();
     cam->mw = std::make_unique<MainWindow>(tools.scheduler, tools.dialogs, cam->screen, *cam->port, run.level);
     cam->mw->FormCreate(spec.comPort - 1);
+    if (tools.onWindow) tools.onWindow(*cam->mw);
     cam->mw->form.show();
     cam->since = tools.scheduler.nowMs();
     cams.push_back(std::move(cam));
@@ -168,13 +169,30 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
           continue;
         }
         c.session = std::make_unique<ProfileSession>(*c.mw);
-        if (run.op == ProfileOp::Apply) {
+        if (run.op == ProfileOp::Apply && !profileVersion(wanted).empty() && !run.force) {
+          c.session->startVersion();
+          c.phase = Camera::Versioning;
+        } else if (run.op == ProfileOp::Apply) {
           c.session->startApply(wanted);
+          c.phase = Camera::Working;
         } else {
           c.session->startRead();
+          c.phase = Camera::Working;
         }
+        c.since = now;
+      }
+      if (c.phase == Camera::Versioning && c.session->finished()) {
+        const std::string saved = profileVersion(wanted), camera = c.session->version();
+        if (!camera.empty() && camera != saved) {
+          c.finish("the profile was saved from a camera of version \"" + saved + "\", this one has \"" + camera +
+                       "\": nothing written (--force applies it)",
+                   kProfileRefused);
+          continue;
+        }
+        c.session->startApply(wanted);
         c.phase = Camera::Working;
         c.since = now;
+        continue;
       }
       if (idle) {
         c.session->advance(true, false);
@@ -182,7 +200,7 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
       } else {
         c.session->advance(false, now - c.since > ProfileSession::kPageTimeMs);
       }
-      if (!c.session->finished()) continue;
+      if (!c.session->finished() || c.phase == Camera::Versioning) continue;
       report(c, run, wanted);
       if (run.op == ProfileOp::Save && c.status == kProfileDone) {
         Profile p = *c.session->readResult().profile;

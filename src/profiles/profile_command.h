@@ -16,8 +16,9 @@ class Dialogs;
 class Scheduler;
 }  // namespace tk
 namespace velnor {
+class MainWindow;
 class SerialPort;
-}
+}  // namespace velnor
 namespace velnor::automation {
 class Pump;
 }
@@ -45,12 +46,16 @@ struct ProfileRun {
   Level level = Level::All;
   std::string toolVersion;
   std::string date;  // for the header of a saved profile
+  // Apply a profile saved from a camera of another firmware version all the same.
+  bool force = false;
 };
 
 struct ProfileTools {
   tk::Scheduler& scheduler;
   tk::Dialogs& dialogs;
   automation::Pump& pump;
+  // Each camera's main window as it is made (the trace file, the resend setting).
+  std::function<void(MainWindow&)> onWindow = {};
 };
 
 int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& out, std::ostream& err);

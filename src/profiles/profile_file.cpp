@@ -122,6 +122,14 @@ std::string quoteValue(const std::string& v) {
   return out + "\"";
 }
 
+std::string profileVersion(const Profile& p) {
+  const std::string key = "camera version \"";
+  for (const std::string& h : p.header) {
+    if (h.rfind(key, 0) == 0 && h.size() > key.size() && h.back() == '"') return h.substr(key.size(), h.size() - key.size() - 1);
+  }
+  return {};
+}
+
 std::string formatProfile(const Profile& p) {
   std::string out;
   for (const std::string& h : p.header) out += "# " + h + "\n";

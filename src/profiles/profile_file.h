@@ -27,6 +27,8 @@ struct Profile {
 };
 
 std::string formatProfile(const Profile& p);
+// The camera version a profile's header names ("" when none).
+std::string profileVersion(const Profile& p);
 std::string quoteValue(const std::string& v);
 
 // Reads a profile and checks it against the main window's controls: every page and control is

@@ -133,11 +133,18 @@ void ProfileMenu::apply() {
   std::string path;
   std::optional<Profile> wanted = openProfile(dialogs_, mw_.form, kApplyCaption, path);
   if (!wanted) return;
-  if (dialogs_.message(kApplyCaption,
-                       "Write the settings of " + path + " that differ to the camera? Its calibration is not touched.",
-                       tk::Buttons::YesNo, tk::Icon::Question) != tk::Answer::Yes)
-    return;
-  const ApplyReport report = makeSession().apply(*wanted);
+  std::string question = "Write the settings of " + path + " that differ to the camera? Its calibration is not touched.";
+  ProfileSession session = makeSession();
+  const std::string saved = profileVersion(*wanted);
+  if (!saved.empty()) {
+    const std::string camera = session.readVersion();
+    if (!camera.empty() && camera != saved) {
+      question = "The profile was saved from a camera of version \"" + saved + "\"; this camera has version \"" + camera +
+                 "\". Settings may mean other things there. " + question;
+    }
+  }
+  if (dialogs_.message(kApplyCaption, question, tk::Buttons::YesNo, tk::Icon::Question) != tk::Answer::Yes) return;
+  const ApplyReport report = session.apply(*wanted);
   std::vector<std::string> rows;
   for (const ApplyRow& r : report.rows) {
     if (r.outcome == ApplyRow::Unchanged) continue;

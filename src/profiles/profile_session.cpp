@@ -120,8 +120,29 @@ void ProfileSession::planPage(const std::string& caption, bool skipHidden) {
                    }});
 }
 
-void ProfileSession::startRead() {
+void ProfileSession::startVersion() {
   applying_ = false;
+  version_.clear();
+  planPage("EEP", true);
+  plan_.push_back({"EEP", "while the camera's status was read", [this] {
+                     if (auto* get = mw_.form.findAs<tk::Button>("GetStatus"); get && get->reachable()) get->userClick();
+                     return true;
+                   }});
+  plan_.push_back({"EEP", "after the camera's status was read", [this] {
+                     auto* label = mw_.form.findAs<tk::Label>("Label_Ver");
+                     if (label && label->caption() != "*****") version_ = label->caption();
+                     return true;
+                   }});
+}
+
+std::string ProfileSession::readVersion() {
+  startVersion();
+  runToEnd();
+  return version_;
+}
+
+void ProfileSession::startRead() {
+  startVersion();
   read_ = Read{};
 
   read_.profile = Profile{};
@@ -266,6 +287,7 @@ std::vector<std::string> ProfileSession::header(const std::string& toolVersion, 
   if (!port.empty()) h.push_back("port " + port);
   if (auto* title = mw_.form.findAs<tk::Edit>("CName")) h.push_back("camera title \"" + title->text() + "\"");
   if (auto* id = mw_.form.findAs<tk::Edit>("IDEdit")) h.push_back("camera ID " + id->text());
+  if (!version_.empty()) h.push_back("camera version \"" + version_ + "\"");
   return h;
 }
 

@@ -67,6 +67,10 @@ class ProfileSession {
   // Changes what differs, in the settings table's order, then reads every page again and
   // checks each setting of the profile.
   void startApply(const Profile& wanted);
+  // The camera's firmware version, as its status read on "EEP" gives it ("" when that page is
+  // not shown at the level or the camera gave none).
+  void startVersion();
+  const std::string& version() const { return version_; }
   // The next step, when the window is idle; `stalled` says it has not been idle for the time a
   // step may take (the camera stopped answering). False once the plan has ended.
   bool advance(bool idle, bool stalled);
@@ -76,6 +80,7 @@ class ProfileSession {
 
   Read read();
   ApplyReport apply(const Profile& wanted);
+  std::string readVersion();
 
   // Header lines saying what was read: the tool, the date and what the camera reported.
   std::vector<std::string> header(const std::string& toolVersion, const std::string& date) const;
@@ -102,6 +107,7 @@ class ProfileSession {
   std::deque<Step> plan_;
   std::string lastDoing_;
   bool applying_ = false;
+  std::string version_;
   Read read_;
   ApplyReport report_;
 };

@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     run.level = cl.level;
     run.toolVersion = kVersion;
     run.date = tk::localTimeText();
+    run.force = cl.force;
     for (const auto& [n, device] : cl.ports) {
       run.cameras.push_back({"Com" + std::to_string(n) + " " + ports.describe(n), n, [&ports, n = n] { return ports.open(n); }});
     }
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
       }
     }
     if (run.cameras.empty()) run.cameras.push_back({"Com1 " + ports.describe(1), 1, [&ports] { return ports.open(1); }});
-    status = velnor::profiles::runProfile({*scheduler, *dialogs, *pump}, run, std::cout, std::cerr);
+    status = velnor::profiles::runProfile({*scheduler, *dialogs, *pump, app.onMainWindowCreated}, run, std::cout, std::cerr);
   } else {
     status = QApplication::exec();
   }

@@ -157,7 +157,8 @@ TEST(ProfileCommand, TheMenuSavesComparesAndAppliesTheConnectedCamera) {
   s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Open, path});
   s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::No, {}});
   form.get<tk::MenuItem>("ProfileApply1").userClick();
-  EXPECT_EQ(s.cams[0].commands.size(), sent);
+  // Reads only: the camera's version, asked before the question.
+  for (size_t i = sent; i < s.cams[0].commands.size(); ++i) EXPECT_EQ(s.cams[0].commands[i][1] & 0x80, 0) << i;
 
   s.out.str({});
   s.dialogs.queue({velnor::automation::ScriptDialogs::Queued::Open, path});
@@ -183,4 +184,25 @@ TEST(ProfileCommand, ASiteFileNamesACameraPerLine) {
     const SiteFile f = parseSiteFile(text);
     EXPECT_NE(f.error.find(says), std::string::npos) << text << " -> " << f.error;
   }
+}
+
+// A profile saved from a camera of another firmware version is not applied unless forced.
+TEST(ProfileCommand, AnotherFirmwareVersionNeedsForce) {
+  Site s;
+  ASSERT_EQ(s.run(ProfileOp::Save, "v.vpr"), kProfileDone) << s.out.str();
+  const std::string saved = s.read("v.vpr");
+  ASSERT_NE(saved.find("# camera version \"ZARTIN SAMPLE 2005.05\"\n"), std::string::npos) << saved;
+  s.write("v.vpr", replaced(replaced(saved, "ZARTIN SAMPLE 2005.05", "ZARTIN V-02 R-01 2005.09"), "\nEASY/SENSBar = 0\n",
+                            "\nEASY/SENSBar = 2\n"));
+  const size_t sent = s.cams[0].commands.size();
+  EXPECT_EQ(s.run(ProfileOp::Apply, "v.vpr"), kProfileRefused);
+  EXPECT_NE(s.out.str().find("nothing written (--force applies it)"), std::string::npos) << s.out.str();
+  // Reads only: the status read and the pages the connection start-up reads.
+  for (size_t i = sent; i < s.cams[0].commands.size(); ++i) EXPECT_EQ(s.cams[0].commands[i][1] & 0x80, 0) << i;
+  ProfileRun forced;
+  forced.op = ProfileOp::Apply;
+  forced.path = (s.dir / "v.vpr").string();
+  forced.force = true;
+  forced.cameras.push_back({"Com1", 1, [&s] { return std::make_unique<camsim::LoopbackPort>(s.cams[0], s.clock); }});
+  EXPECT_EQ(runProfile({s.clock, s.dialogs, s.pump}, forced, s.out, s.err), kProfileDone) << s.out.str();
 }
