@@ -15,7 +15,6 @@ struct Rate {
 const Rate kRates[] = {{9600, "9,600", "Try 9,600"}, {19200, "19,200", "Try 19,200"}, {38400, "38,400", "Try 38,400"}};
 const std::vector<std::string> kBaudItems = {"9,600bps", "19,200bps", "38,400bps"};
 constexpr const char* kConnecting = "Comm. Connecting";
-constexpr const char* kNotConnect = "Not Connect";
 constexpr uint8_t kOneStopBit = 0xCA, kTwoStopBits = 0xCE;
 // The tool's own line panel: where the camera is reached and how.
 constexpr const char* kLineSearching = "finding the camera's line settings";

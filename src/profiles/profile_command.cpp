@@ -7,6 +7,7 @@
 #include "automation/idle.h"
 #include "automation/offline_window.h"
 #include "automation/pump.h"
+#include "link/connection.h"
 #include "link/net_address.h"
 #include "link/serial_port.h"
 #include "profiles/profile_file.h"
@@ -144,7 +145,7 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
 
   auto ready = [&] {
     for (auto& c : cams) {
-      if (c->phase != Camera::Done && c->idle()) return true;
+      if (c->phase != Camera::Done && (c->idle() || c->mw->StatusBar1->panel(0) == kNotConnect)) return true;
     }
     return false;
   };
@@ -160,14 +161,12 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
       if (c.phase == Camera::Done) continue;
       const bool idle = c.idle();
       if (c.phase == Camera::Connecting) {
-        if (!idle) {
-          if (now - c.since > kConnectMs) c.finish("no camera answered", kProfileNoCamera);
-          continue;
-        }
-        if (c.mw->StatusBar1->panel(0) == "Not Connect") {
+        // The search ends at "Not Connect" with its last read still waiting for an answer.
+        if (c.mw->StatusBar1->panel(0) == kNotConnect || (!idle && now - c.since > kConnectMs)) {
           c.finish("no camera answered", kProfileNoCamera);
           continue;
         }
+        if (!idle) continue;
         c.session = std::make_unique<ProfileSession>(*c.mw);
         if (run.op == ProfileOp::Apply && !profileVersion(wanted).empty() && !run.force) {
           c.session->startVersion();
