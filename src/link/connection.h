@@ -28,7 +28,6 @@ namespace velnor {
 // The status panel's text once the search for the camera's line rate has ended without it.
 inline constexpr const char* kNotConnect = "Not Connect";
 
-
 // What the start-up does with the camera's first answer: it is taken, not passed over.
 inline constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
 
