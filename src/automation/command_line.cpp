@@ -62,6 +62,11 @@ std::string setProfile(CommandLine& c, const std::string& op, const std::string&
   c.profilePath = v;
   return {};
 }
+std::string setLang(CommandLine& c, const std::string& v) {
+  if (v != "ja" && v != "en") return "--lang must be ja or en, not \"" + v + "\"";
+  c.lang = v;
+  return {};
+}
 std::string setSite(CommandLine& c, const std::string& v) {
   c.site = v;
   return {};
@@ -91,6 +96,7 @@ const ValueOption kValueOptions[] = {
     {"--level", setLevel, false},   {"--script", setScript, false},    {"--trace", setTrace, false},
     {"--save-profile", setSaveProfile, false}, {"--compare-profile", setCompareProfile, false},
     {"--apply-profile", setApplyProfile, false}, {"--site", setSite, false},
+    {"--lang", setLang, false},
 };
 
 struct FlagOption {
@@ -179,6 +185,8 @@ std::string usageText() {
          "  --force             apply a profile saved from a camera of another firmware version\n"
          "  --headless          show no window and need no display; meant for --script and the profiles\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
+         "  --lang ja|en        the language of the port's message boxes and the file dialogs' filter\n"
+         "                      (default: Japanese in a Japanese locale, English in any other)\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"
          "                      instead of sending the word again\n"
          "  --help              print this help and exit\n"

@@ -25,7 +25,8 @@ struct CommandLine {
   bool force = false;  // --force: apply a profile saved from another firmware version  // --site FILE: more cameras for a profile, a line each
   bool headless = false;
   std::optional<std::string> trace;
-  bool noResend = false;  // transfers wait for "Cancel" at a lost answer instead of resending
+  bool noResend = false;
+  std::optional<std::string> lang;  // --lang ja|en: the message boxes' language  // transfers wait for "Cancel" at a lost answer instead of resending
   bool help = false;
   bool version = false;
 };

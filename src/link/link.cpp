@@ -7,16 +7,19 @@
 #include "link/frame.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/language.h"
 #include "toolkit/scheduler.h"
 #include "toolkit/screen.h"
 #include "toolkit/value_text.h"
 
 namespace velnor {
 namespace {
+// The text in the person's language, then the code: a translation keeps the one "%d".
 std::string withCode(const char* fmt, int code) {
-  char b[128];
-  std::snprintf(b, sizeof b, fmt, code);
-  return b;
+  const std::string text = tk::translated(fmt);
+  const size_t at = text.find("%d");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + std::to_string(code) + text.substr(at + 2);
 }
 }  // namespace
 
@@ -81,7 +84,7 @@ void Link::writeFrame() {
   if (!port_.isOpen()) {
     // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
     // After a line failure the user has been told already.
-    if (ui_.dialogs && !lineErrorReported_) ui_.dialogs->message(kAppTitle, kNotOpenText, tk::Buttons::Ok, tk::Icon::Error);
+    if (ui_.dialogs && !lineErrorReported_) ui_.dialogs->message(kAppTitle, tk::translated(kNotOpenText), tk::Buttons::Ok, tk::Icon::Error);
     // Nothing reaches the camera: a transfer started now ends at once, as on a line that fails.
     for (auto& f : lineFailed) f();
   } else if (!port_.write(buf, 7)) {

@@ -25,6 +25,7 @@
 #include "camsim/faithful.h"
 #include "camsim/loopback_port.h"
 #include "link/net_address.h"
+#include "qt/language.h"
 #include "qt/net_serial_port.h"
 #include "qt/port_map.h"
 #include "qt/qt_dialogs.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("velnor");
   QApplication::setApplicationVersion("0.1.0");
+  velnor::qt::useLanguage(cl.lang ? *cl.lang : velnor::qt::languageOf(QLocale::system()));
   // Closing the port chooser ends the run, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
 

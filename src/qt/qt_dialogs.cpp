@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "toolkit/language.h"
+
 namespace velnor::qt {
 namespace {
 
@@ -105,7 +107,7 @@ std::optional<std::string> QtDialogs::runFileDialog(const tk::FileDialogSpec& sp
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // No filter: every file is listed.
-  if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(spec.filter).split(QStringLiteral(";;")));
+  if (!spec.filter.empty()) dialog.setNameFilters(qtNameFilter(tk::translated(spec.filter.c_str())).split(QStringLiteral(";;")));
   // The tool asks about replacing a file itself, after the dialog.
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   // Every dialog opens in the folder the last one was left in (at first the home folder).
