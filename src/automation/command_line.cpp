@@ -109,6 +109,7 @@ const FlagOption kFlags[] = {
     {"--headless", &CommandLine::headless},
     {"--no-resend", &CommandLine::noResend},
     {"--force", &CommandLine::force},
+    {"--no-remember", &CommandLine::noRemember},
     {"--help", &CommandLine::help},
     {"--version", &CommandLine::version},
 };
@@ -189,6 +190,7 @@ std::string usageText() {
          "                      (default: Japanese in a Japanese locale, English in any other)\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"
          "                      instead of sending the word again\n"
+         "  --no-remember       \"GO\" always searches for the camera's line rate, as on a first meeting\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n";
 }

@@ -26,6 +26,7 @@ struct CommandLine {
   bool headless = false;
   std::optional<std::string> trace;
   bool noResend = false;
+  bool noRemember = false;  // --no-remember: every "GO" searches for the camera's line
   std::optional<std::string> lang;  // --lang ja|en: the message boxes' language  // transfers wait for "Cancel" at a lost answer instead of resending
   bool help = false;
   bool version = false;

@@ -1,5 +1,7 @@
 #include "link/connection.h"
 
+#include <algorithm>
+
 #include "toolkit/control.h"
 
 namespace velnor {
@@ -30,6 +32,8 @@ Connection::Connection(Link& link, Session& session, Router& router, tk::Form& f
   PONTimer1 = &form1.get<tk::Timer>("PONTimer1");
   PONTimer2 = &form1.get<tk::Timer>("PONTimer2");
   BaudTimer1 = &form1.get<tk::Timer>("BaudTimer1");
+  QuickTimer = &form1.add<tk::Timer>("QuickTimer", 100);
+  QuickTimer->onTimer = [this] { QuickTimerTimer(); };
   PONTimer1->onTimer = [this] { PONTimer1Timer(); };
   PONTimer2->onTimer = [this] { PONTimer2Timer(); };
   BaudTimer1->onTimer = [this] { BaudTimer1Timer(); };
@@ -98,7 +102,53 @@ void Connection::Trans_Create(int portIndex) {
   link_.setIdle();
   PONTimer2->stop();
   PONTimer1->stop();
+  QuickTimer->stop();
+  quickItem_ = -1;
   s_.resetTopicState();
+  if (tryRemembered()) return;
+  PONTimer1->start();
+}
+
+int Connection::quickWaitMs(int baud) {
+  // A round trip is 14 bytes of 10 bits; three of them, and 50 ms for the far end's turn-round.
+  return 3 * 14 * 10 * 1000 / std::max(baud, 1) + 50;
+}
+
+bool Connection::tryRemembered() {
+  if (!recallLine) return false;
+  const std::optional<RememberedLine> line = recallLine();
+  if (!line) return false;
+  int item = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (kRates[i].baud == line->baud) item = i;
+  }
+  if (item < 0) return false;
+  const int stopFlag = line->stopBits == 2 ? 1 : 0;
+  T_stop_bit->setItemIndex(stopFlag);
+  // The same first frame the search sends, at the remembered line, at once. A port that cannot
+  // be opened, or a network port still connecting, leaves it to the search.
+  link_.rearmLineErrorReport();
+  if (!link_.CnctDataLink(s_.chosenPort, line->baud, stopFlag) || !link_.port().ready()) return false;
+  quickItem_ = item;
+  Label179->setCaption(kRates[item].text);
+  Label183->setCaption(stopFlag ? "2bit" : "1bit");
+  status_.setPanel(0, kRates[item].tryText);
+  showLine(kLineSearching);
+  link_.resetParser();
+  link_.setIdle();
+  s_.firstContact = 1;
+  link_.setSearching(true);
+  CommIDRead2();
+  QuickTimer->setInterval(quickWaitMs(line->baud));
+  QuickTimer->start();
+  return true;
+}
+
+void Connection::QuickTimerTimer() {
+  // No answer at the remembered line: the search runs as on a first meeting, from its first tick.
+  QuickTimer->stop();
+  quickItem_ = -1;
+  s_.probeIndex = 0;
   PONTimer1->start();
 }
 
@@ -162,6 +212,15 @@ void Connection::onValidReply() {
     s_.probeLineFormat = lineSettings ? link_.R(3) : T_stop_bit->itemIndex() == 1 ? kTwoStopBits : kOneStopBit;
     link_.tellFate(kFirstContactFate);
     link_.setIdle();
+    if (quickItem_ >= 0) {
+      // The remembered line answered its one frame: nothing else of a search is on its way, so
+      // the start-up goes on at once, as after the settle.
+      QuickTimer->stop();
+      s_.probeIndex = quickItem_ + 1;
+      quickItem_ = -1;
+      PONTimer2Timer();
+      return;
+    }
     PONTimer2->start();
     return;
   }
@@ -200,6 +259,7 @@ void Connection::PONTimer2Timer() {
   T_baud_rate->setItemIndex(item);
   T_stop_bit->setItemIndex((s_.probeLineFormat & 0x04) ? 1 : 0);
   showSettings(kRates[item].text, T_stop_bit->itemIndex() == 1);
+  if (rememberLine) rememberLine({kRates[item].baud, T_stop_bit->itemIndex() == 1 ? 2 : 1});
   // A command the user sent during the settle keeps its answer: the page read then waits like
   // any read refused while the link is busy.
   if (!link_.answerDue()) link_.setIdle();
@@ -235,6 +295,9 @@ void Connection::showSettings(const char* rate, bool twoStopBits) {
 }
 
 void Connection::CancelPushClick() {
+  // "Cancel" keeps the full start-up: the remembered line is not tried again.
+  QuickTimer->stop();
+  quickItem_ = -1;
   if (link_.busy == 1) link_.clearBusy();
   if (link_.port().reconnectsOnCancel()) link_.closePort();
   for (auto& hook : cancelHooks) hook();

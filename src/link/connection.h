@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ inline constexpr const char* kNotConnect = "Not Connect";
 // What the start-up does with the camera's first answer: it is taken, not passed over.
 inline constexpr const char* kFirstContactFate = "first contact: the connection start-up keeps its line settings";
 
+// The line a camera last answered on at a port: the rate and stop bits the start-up found.
+struct RememberedLine {
+  int baud = 0;
+  int stopBits = 1;
+};
+
 class Connection {
  public:
   Connection(Link& link, Session& session, Router& router, tk::Form& form1, tk::StatusBar& status,
@@ -47,6 +54,15 @@ class Connection {
   std::vector<std::function<void()>> probeHooks;
   // Run by "Reset" once the camera reset has gone out.
   std::vector<std::function<void()>> resetHooks;
+
+  // The line the camera at this port answered on before, if it is to be tried first ("GO"
+  // only); and where to keep the line found. Neither set: every start-up searches.
+  std::function<std::optional<RememberedLine>()> recallLine;
+  std::function<void(const RememberedLine&)> rememberLine;
+  // How long the remembered line is given to answer before the search runs: a few round trips
+  // at its rate, at least the time a pseudo-terminal or a network takes to turn a reply round.
+  static int quickWaitMs(int baud);
+  void QuickTimerTimer();
 
   // The tool's own line panel (the status bar's line): the device and what the line does.
   void showLine(const std::string& state);
@@ -73,7 +89,7 @@ class Connection {
   tk::Label *Label178, *Label179, *Label182, *Label183;
   tk::RadioGroup *C_baud_rate, *C_stop_bit, *T_baud_rate, *T_stop_bit;
   tk::Label *Label184, *Label185;
-  tk::Timer *PONTimer1, *PONTimer2, *BaudTimer1;
+  tk::Timer *PONTimer1, *PONTimer2, *BaudTimer1, *QuickTimer;
 
  private:
   void IDsetClick();
@@ -91,6 +107,9 @@ class Connection {
   // The probe tick that opened the port found it still connecting: its rate is tried again
   // when the port becomes ready.
   bool probeWaitsForPort_ = false;
+  // The rate item (0..2) of the remembered line being tried, -1 when none is.
+  int quickItem_ = -1;
+  bool tryRemembered();
 };
 
 }  // namespace velnor

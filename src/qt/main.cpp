@@ -184,6 +184,24 @@ int main(int argc, char** argv) {
     settings.setValue("network/recent", list);
     settings.sync();
   };
+  // The line each port's camera answered on last, kept in the same settings file. Scripts and
+  // profile runs start up the same way every time: they never try a remembered line.
+  const bool scripted = cl.script || cl.profileOp;
+  options.rememberLines = !cl.noRemember && !scripted && settings.value("lines/remember", true).toBool();
+  options.saveRememberLines = [&settings](bool on) {
+    settings.setValue("lines/remember", on);
+    settings.sync();
+  };
+  options.recallLine = [&settings](const std::string& port) -> std::optional<velnor::RememberedLine> {
+    const QStringList v = settings.value("lines/" + QString::fromStdString(port).toUtf8().toBase64()).toStringList();
+    if (v.size() != 2) return std::nullopt;
+    return velnor::RememberedLine{v[0].toInt(), v[1].toInt()};
+  };
+  options.rememberLine = [&settings](const std::string& port, const velnor::RememberedLine& line) {
+    settings.setValue("lines/" + QString::fromStdString(port).toUtf8().toBase64(),
+                      QStringList{QString::number(line.baud), QString::number(line.stopBits)});
+    settings.sync();
+  };
   options.pump = pump.get();
   options.toolVersion = kVersion;
   velnor::App app(*scheduler, *dialogs, screen, options);

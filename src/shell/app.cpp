@@ -102,6 +102,23 @@ void App::declareForm3() {
   }
 }
 
+void App::wireRememberedLines(MainWindow& mw) {
+  mw.RememberCameras->setChecked(options_.rememberLines);
+  mw.RememberCameras->onClick = [this, &mw] {
+    options_.rememberLines = mw.RememberCameras->checked();
+    if (options_.saveRememberLines) options_.saveRememberLines(options_.rememberLines);
+  };
+  if (!options_.recallLine) return;
+  SerialPort& port = *port_;
+  mw.connection->recallLine = [this, &mw, &port]() -> std::optional<RememberedLine> {
+    if (!mw.RememberCameras->checked()) return std::nullopt;
+    return options_.recallLine(port.deviceName());
+  };
+  mw.connection->rememberLine = [this, &mw, &port](const RememberedLine& line) {
+    if (mw.RememberCameras->checked() && options_.rememberLine) options_.rememberLine(port.deviceName(), line);
+  };
+}
+
 void App::Com_Port_GoClick() {
   // One main window per port: a second "GO" brings the open one to the front.
   if (main_ && main_->form.shown()) {
@@ -137,6 +154,7 @@ void App::Com_Port_GoClick() {
     profileMenu_ = std::make_unique<profiles::ProfileMenu>(*main_, dialogs_, *options_.pump, options_.toolVersion);
     main_->onProfile = [this](int op) { profileMenu_->run(static_cast<profiles::ProfileOp>(op)); };
   }
+  wireRememberedLines(*main_);
   main_->FormCreate(index);
   if (onMainWindowCreated) onMainWindowCreated(*main_);
   main_->form.show();

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "link/connection.h"
 #include "link/serial_port.h"
 #include "shell/levels.h"
 #include "shell/main_window.h"
@@ -38,6 +40,12 @@ struct AppOptions {
   std::function<std::unique_ptr<SerialPort>(const std::string& address)> openAddress;
   std::vector<std::string> recentAddresses;
   std::function<void(const std::vector<std::string>&)> saveRecentAddresses;
+  // The line each port's camera answered on last (the key is the port's device or address), for
+  // "GO" to try first; none: every start-up searches. rememberLines is the menu item's start state.
+  std::function<std::optional<RememberedLine>(const std::string& port)> recallLine;
+  std::function<void(const std::string& port, const RememberedLine&)> rememberLine;
+  bool rememberLines = true;
+  std::function<void(bool)> saveRememberLines;
   // Lets the tool work while the menu's profile entries read the pages; none: they do nothing.
   automation::Pump* pump = nullptr;
   std::string toolVersion = "velnor";
@@ -70,6 +78,7 @@ class App {
   // under the field) when the text is no address.
   bool fieldAddress(std::string& address);
   void rememberAddress(const std::string& address);
+  void wireRememberedLines(MainWindow& mw);
 
   tk::Scheduler& scheduler_;
   tk::Dialogs& dialogs_;

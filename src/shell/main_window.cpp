@@ -92,6 +92,9 @@ void MainWindow::declareFrame() {
   };
   ResendLostWords = &option.add<tk::MenuItem>("ResendLostWords", "Resend Lost Words");
   ResendLostWords->checkable = true;
+  RememberCameras = &option.add<tk::MenuItem>("RememberCameras", "Remember Cameras");
+  RememberCameras->checkable = true;
+  RememberCameras->setChecked(true);
 
   auto& top = form.add<tk::Panel>("TopBar");
   top.add<tk::Label>("Label15", "Transmit COMM_ID");

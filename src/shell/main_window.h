@@ -54,6 +54,8 @@ class MainWindow {
   // Resends of the dumps, uploads and compare (menu "Option" / "Resend Lost Words").
   std::unique_ptr<Resender> resender;
   tk::MenuItem* ResendLostWords = nullptr;
+  // "GO" tries the line the camera at this port answered on last before searching.
+  tk::MenuItem* RememberCameras = nullptr;
   void setResends(bool on) {
     ResendLostWords->setChecked(on);
     resender->setEnabled(on);
