@@ -272,9 +272,12 @@ std::string NetSerialPort::handshakeText() const {
     return "the server at " + hp + " does not speak TLS; switch TLS on in the server (ser2net: ssl(key=FILE,cert=FILE)),"
            " or use " + (rfc2217 ? "rfc2217://" : "tcp://") + hp + " (unencrypted)";
   }
-  std::string hint = tls_.cert.empty() ? "; if the server asks for a client certificate, give one with --cert FILE --key FILE"
-                                       : "; the server may not accept the client certificate " + tls_.cert;
-  return "the TLS handshake with the server at " + hp + " failed (" + said + ")" + hint;
+  return "the TLS handshake with the server at " + hp + " failed (" + said + ")" + clientCertificateHint();
+}
+
+std::string NetSerialPort::clientCertificateHint() const {
+  return tls_.cert.empty() ? "; if it asks for a client certificate, give one with --cert FILE --key FILE"
+                           : "; it may not accept the client certificate " + tls_.cert;
 }
 
 std::string NetSerialPort::withTls(std::string message) const {
@@ -304,6 +307,7 @@ void NetSerialPort::onConnected() {
   connectTimer_.stop();
   state_ = State::Agreeing;
   serverText_.clear();
+  heardServer_ = false;
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
   // A server that vanishes (a cable pulled, a device server powered off) leaves a connection that
@@ -353,6 +357,7 @@ bool NetSerialPort::write(const uint8_t* data, size_t n) {
 void NetSerialPort::onReadyRead() {
   if (state_ != State::Agreeing && state_ != State::Ready) return;
   QByteArray bytes = socket_.readAll();
+  if (!bytes.isEmpty()) heardServer_ = true;
   const bool text = !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 0x20 && u < 0x7F) || u == '\r' || u == '\n' || u == '\t';
@@ -399,7 +404,13 @@ std::string NetSerialPort::closedText() const {
     said += c;
   }
   while (!said.empty() && said.back() == ' ') said.pop_back();
-  if (said.empty()) return "the server closed the connection";
+  if (said.empty()) {
+    // Over TLS 1.3 a server that turns the client's certificate (or its lack) away does so only
+    // after the handshake, by closing before its first word.
+    if (address_.tls && !heardServer_) return "the server closed the TLS connection before it said anything" +
+                                               clientCertificateHint();
+    return "the server closed the connection";
+  }
   return "the server closed the connection, saying \"" + said + "\"";
 }
 

@@ -88,6 +88,8 @@ class NetSerialPort : public velnor::SerialPort {
   // Why a handshake failed without a verdict on the certificate (a server that does not speak
   // TLS, or one that wants a client certificate).
   std::string handshakeText() const;
+  // What to do when a TLS server may have turned the client's certificate away.
+  std::string clientCertificateHint() const;
   // The server's words for what went wrong, with the address form to use named as the user wrote
   // it (tcp+tls:// rather than tcp:// when the user asked for TLS).
   std::string withTls(std::string text) const;
@@ -115,6 +117,8 @@ class NetSerialPort : public velnor::SerialPort {
   // Plain text the server sent last (a camera's frames always hold a byte above 0x7F): a server
   // that turns the connection away says why before it closes ("Port already in use").
   std::string serverText_;
+  // The server sent something over this connection.
+  bool heardServer_ = false;
 };
 
 }  // namespace velnor::qt

@@ -57,8 +57,10 @@ class Ser2net {
   explicit Ser2net(std::string dir) : dir_(std::move(dir)) {}
   ~Ser2net() { kill(); }
 
-  // One connection: accepter and connector as ser2net's configuration writes them.
-  bool start(int port, const std::string& accepter, const std::string& connector, std::string* err) {
+  // One connection: accepter and connector as ser2net's configuration writes them; `options`,
+  // more lines of the connection's options ("    name: value\n").
+  bool start(int port, const std::string& accepter, const std::string& connector, std::string* err,
+             const std::string& options = "") {
     kill();
     std::string config = dir_ + "/ser2net.yaml";
     {
@@ -67,7 +69,8 @@ class Ser2net {
           << "  accepter: " << accepter << "\n"
           << "  connector: " << connector << "\n"
           << "  options:\n"
-          << "    chardelay: false\n";
+          << "    chardelay: false\n"
+          << options;
     }
     std::string log = dir_ + "/ser2net.log", pidFile = dir_ + "/ser2net.pid";
     pid_ = ::fork();

@@ -78,11 +78,11 @@ struct NetRig : window_rig::WindowRig<velnor::qt::NetSerialPort> {
   // TLS in front of either kind: ser2net's ssl layer with the server key and the certificate
   // given; `ssl` adds options to it (a client certificate asked for).
   bool startTls(std::string* err, bool rfc2217, const net_rig::Pki& pki, const std::string& cert,
-                const std::string& ssl = "") {
+                const std::string& ssl = "", const std::string& options = "") {
     return server.start(tcpPort,
                         std::string(rfc2217 ? "telnet(rfc2217)," : "") + "ssl(key=" + pki.path("server.key") +
                             ",cert=" + pki.path(cert) + ssl + "),tcp,127.0.0.1," + std::to_string(tcpPort),
-                        "serialdev," + line.slavePath() + (rfc2217 ? ",9600n81" : ",19200n82") + ",local", err);
+                        "serialdev," + line.slavePath() + (rfc2217 ? ",9600n81" : ",19200n82") + ",local", err, options);
   }
   bool startRaw(std::string* err) {
     return server.start(tcpPort, "tcp,127.0.0.1," + std::to_string(tcpPort),
@@ -511,6 +511,55 @@ TEST(Network, TlsTalksOnlyToAServerWhoseCertificateIsVerifiedForTheAddress) {
         << detail;
     EXPECT_EQ(r.mw->link->repliesReceived, 0u);
     EXPECT_EQ(r.cameraCommands(), 0u) << "a command reached the camera through an unverified server";
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pkiDir, ec);
+}
+
+// A server that asks for a client certificate (ser2net's ssl(clientauth): the certificate's
+// common name is the user, whose folder in the server's authdir holds the CA certificates it
+// accepts) lets in the tool with --cert and --key of an accepted certificate; without one, or
+// with one it does not accept, the user is told, with the options to give.
+TEST(Network, TlsGivesAClientCertificateToAServerThatAsksForOne) {
+  const std::string pkiDir = testfs::makeTempDir("pki");
+  net_rig::Pki pki(pkiDir);
+  std::string err;
+  ASSERT_TRUE(pki.make(&err)) << err;
+  const std::string allowed = pkiDir + "/auth/technician/allowed_certs";
+  std::filesystem::create_directories(allowed);
+  std::filesystem::copy_file(pki.path("ca.crt"), allowed + "/ca.crt");
+  ASSERT_EQ(std::system(("openssl rehash '" + allowed + "' >/dev/null 2>&1").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char *cert, *key;
+    std::string reason;  // empty: the camera is found
+  };
+  const Case cases[] = {
+      {"an accepted certificate", "client.crt", "client.key", ""},
+      {"none", "", "",
+       "the server closed the TLS connection before it said anything; if it asks for a client certificate, give one "
+       "with --cert FILE --key FILE"},
+      {"one of another CA", "untrusted.crt", "server.key",
+       "the server closed the TLS connection before it said anything; it may not accept the client certificate " +
+           pki.path("untrusted.crt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetRig r;
+    ASSERT_TRUE(r.startLine(&err)) << err;
+    ASSERT_TRUE(r.startTls(&err, true, pki, "good.crt", ",clientauth", "    authdir: " + pkiDir + "/auth\n")) << err;
+    const std::string url = r.url("rfc2217+tls");
+    r.openWindow(url, velnor::qt::NetSerialPort::kConnectTimeoutMs,
+                 {pki.path("ca.crt"), *c.cert ? pki.path(c.cert) : "", *c.key ? pki.path(c.key) : ""});
+    if (c.reason.empty()) {
+      ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+      EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
+      continue;
+    }
+    ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].detail, url + ": " + c.reason);
+    EXPECT_EQ(r.cameraCommands(), 0u);
   }
   std::error_code ec;
   std::filesystem::remove_all(pkiDir, ec);
