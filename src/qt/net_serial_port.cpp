@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace velnor::qt {
 namespace {

@@ -353,6 +353,13 @@ TEST(Network, AServerOfTheWrongKindIsNamedWithTheFormToUse) {
        }},
       {"an RFC 2217 server given tcp://", [](NetRig& r, std::string* e) { return r.startRfc2217(e, "19200n82"); },
        "tcp", [](const std::string& hp) { return "the server at " + hp + " speaks telnet, not raw TCP; use rfc2217://" + hp; }},
+      {"a plain RFC 2217 server given rfc2217+tls://", [](NetRig& r, std::string* e) { return r.startRfc2217(e); },
+       "rfc2217+tls",
+       [](const std::string& hp) {
+         return "the server at " + hp +
+                " does not speak TLS; switch TLS on in the server (ser2net: ssl(key=FILE,cert=FILE)), or use rfc2217://" +
+                hp + " (unencrypted)";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
