@@ -1,9 +1,10 @@
 // The EEPROM 1 dump through a serial device server on loopback against the same dump on the
 // pseudo-terminal directly, in one run: the simulated camera with the line's own time at
-// 38,400 baud, ser2net (RFC 2217 accepter on 127.0.0.1) in front of its terminal. Prints both
-// times, their ratio and the resident memory before and after each dump.
+// 38,400 baud, ser2net (RFC 2217 accepter on 127.0.0.1) in front of its terminal, plainly and
+// inside TLS (a CA and a certificate for 127.0.0.1 made with openssl for the run). Prints the
+// times, their ratios to the direct dump and the resident memory before and after each dump.
 //
-//   velnor_bench_net [--chardelay]     (needs ser2net on the PATH)
+//   velnor_bench_net [--chardelay]     (needs ser2net and openssl on the PATH)
 //
 // --chardelay keeps ser2net's default small wait after the camera's bytes (to fill network
 // packets); without it the configuration turns that wait off, as the README recommends.
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -112,10 +114,22 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(dir.data())) die("cannot create a temporary folder");
   std::string config = dir + "/ser2net.yaml";
   {
+    std::ofstream(dir + "/local.ext") << "subjectAltName=IP:127.0.0.1\n";
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+    const std::string make =
+        "cd '" + dir + "' && (openssl req -x509" + ec + "-keyout ca.key -out ca.crt -subj '/CN=Bench CA' -days 2" +
+        " && openssl req -new" + ec + "-keyout server.key -out server.csr -subj '/CN=bench'" +
+        " && openssl x509 -req -in server.csr -extfile local.ext -CA ca.crt -CAkey ca.key -CAcreateserial -days 2" +
+        " -out server.crt) >openssl.log 2>&1";
+    if (std::system(make.c_str()) != 0) die("openssl could not make the certificates (see " + dir + "/openssl.log)");
     std::ofstream out(config, std::ios::trunc);
-    out << "connection: &camera\n  accepter: telnet(rfc2217),tcp,127.0.0.1," << kPort
-        << "\n  connector: serialdev," << server.slavePath() << ",38400n81,local\n"
-        << (chardelay ? "" : "  options:\n    chardelay: false\n");
+    // The same line behind both connections, one at a time.
+    for (int tls = 0; tls < 2; ++tls) {
+      out << "connection: &camera" << tls << "\n  accepter: telnet(rfc2217),"
+          << (tls ? "ssl(key=" + dir + "/server.key,cert=" + dir + "/server.crt)," : std::string()) << "tcp,127.0.0.1,"
+          << kPort + tls << "\n  connector: serialdev," << server.slavePath() << ",38400n81,local\n"
+          << (chardelay ? "" : "  options:\n    chardelay: false\n");
+    }
   }
   pid_t pid = fork();
   if (pid == 0) {
@@ -126,7 +140,7 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // ser2net binds its port
 
-  Result direct, net;
+  Result direct, net, tls;
   {
     velnor::qt::QtSerialPort port(server.slavePath());
     direct = dump(port, dir + "/direct.dat");
@@ -136,6 +150,11 @@ int main(int argc, char** argv) {
     velnor::qt::NetSerialPort port(*address.address);
     net = dump(port, dir + "/net.dat");
   }
+  {
+    auto address = velnor::parseNetAddress("rfc2217+tls://127.0.0.1:" + std::to_string(kPort + 1));
+    velnor::qt::NetSerialPort port(*address.address, velnor::qt::NetSerialPort::kConnectTimeoutMs, {dir + "/ca.crt", "", ""});
+    tls = dump(port, dir + "/tls.dat");
+  }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   server.stop();
@@ -143,8 +162,10 @@ int main(int argc, char** argv) {
   std::printf("EEPROM 1 dump, 1,024 words, camera at 38,400 baud with wire time\n");
   std::printf("  pseudo-terminal directly   %6.3f s   RSS %ld -> %ld KiB\n", direct.seconds, direct.rssBefore, direct.rssAfter);
   std::printf("  ser2net on loopback        %6.3f s   RSS %ld -> %ld KiB\n", net.seconds, net.rssBefore, net.rssAfter);
+  std::printf("  ser2net with TLS           %6.3f s   RSS %ld -> %ld KiB\n", tls.seconds, tls.rssBefore, tls.rssAfter);
   std::printf("  network / direct           %.3f (goal <= 1.10: %s)\n", net.seconds / direct.seconds,
               net.seconds / direct.seconds <= 1.10 ? "met" : "not met");
+  std::printf("  TLS / direct               %.3f\n", tls.seconds / direct.seconds);
   std::filesystem::remove_all(dir);
   return 0;
 }

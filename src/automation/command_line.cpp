@@ -85,6 +85,19 @@ std::string setTrace(CommandLine& c, const std::string& v) {
   return {};
 }
 
+std::string setCa(CommandLine& c, const std::string& v) {
+  c.caFile = v;
+  return {};
+}
+std::string setCert(CommandLine& c, const std::string& v) {
+  c.certFile = v;
+  return {};
+}
+std::string setKey(CommandLine& c, const std::string& v) {
+  c.keyFile = v;
+  return {};
+}
+
 struct ValueOption {
   const char* name;
   Setter set;
@@ -97,6 +110,7 @@ const ValueOption kValueOptions[] = {
     {"--save-profile", setSaveProfile, false}, {"--compare-profile", setCompareProfile, false},
     {"--apply-profile", setApplyProfile, false}, {"--site", setSite, false},
     {"--lang", setLang, false},
+    {"--ca", setCa, false}, {"--cert", setCert, false}, {"--key", setKey, false},
 };
 
 struct FlagOption {
@@ -166,13 +180,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (c.profileOp && c.script) return fail("--" + *c.profileOp + "-profile and --script cannot be given together");
   if (c.site && !c.profileOp) return fail("--site needs --save-profile, --compare-profile or --apply-profile");
   if (c.force && c.profileOp != "apply") return fail("--force goes with --apply-profile");
+  if (c.certFile.has_value() != c.keyFile.has_value()) return fail("--cert and --key go together");
   return ParsedCommandLine{c, {}};
 }
 
 std::string usageText() {
   return "usage: velnor [options]\n"
          "  --port N=DEVICE     ComN (N = 1..4) opens DEVICE, or a serial device server at\n"
-         "                      rfc2217://HOST:PORT or tcp://HOST:PORT; repeatable\n"
+         "                      rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217+tls:// and tcp+tls://\n"
+         "                      inside TLS); repeatable\n"
          "  --simulate          every ComN not mapped by --port talks to the built-in simulated camera\n"
          "  --sim-baud RATE     the simulated camera's line rate: 9600, 19200 or 38400 (default 38400)\n"
          "  --sim-stop BITS     the simulated camera's stop bits: 1 or 2 (default 1)\n"
@@ -185,6 +201,10 @@ std::string usageText() {
          "  --site FILE         more cameras for a profile: a device path or address per line\n"
          "  --force             apply a profile saved from a camera of another firmware version\n"
          "  --headless          show no window and need no display; meant for --script and the profiles\n"
+         "  --ca FILE           trust only the CA certificates in FILE (PEM) for rfc2217+tls:// and\n"
+         "                      tcp+tls:// servers, instead of the system's\n"
+         "  --cert FILE --key FILE  a client certificate and its key (PEM), for a TLS server that asks\n"
+         "                      for one\n"
          "  --trace FILE        append every frame sent and received to FILE\n"
          "  --lang ja|en        the language of the port's message boxes and the file dialogs' filter\n"
          "                      (default: Japanese in a Japanese locale, English in any other)\n"

@@ -25,6 +25,8 @@ struct CommandLine {
   bool force = false;  // --force: apply a profile saved from another firmware version  // --site FILE: more cameras for a profile, a line each
   bool headless = false;
   std::optional<std::string> trace;
+  // --ca, --cert, --key: TLS for rfc2217+tls:// and tcp+tls:// (PEM files).
+  std::optional<std::string> caFile, certFile, keyFile;
   bool noResend = false;
   bool noRemember = false;  // --no-remember: every "GO" searches for the camera's line
   std::optional<std::string> lang;  // --lang ja|en: the message boxes' language  // transfers wait for "Cancel" at a lost answer instead of resending

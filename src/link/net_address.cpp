@@ -28,7 +28,11 @@ bool validIpv6(const std::string& h) {
   return std::all_of(h.begin(), h.end(), [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
 }
 
-const char* kForms = "rfc2217://HOST:PORT or tcp://HOST:PORT";
+const char* kForms = "rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217+tls:// or tcp+tls:// for TLS)";
+
+bool ourScheme(const std::string& lowered) {
+  return lowered == "rfc2217" || lowered == "tcp" || lowered == "rfc2217+tls" || lowered == "tcp+tls";
+}
 
 // A host of numbers only (digits, or 0x and hex digits, between dots) is an IPv4 address, and the
 // system's resolver reads such forms loosely: a part with a leading zero in octal (010 is 8), a
@@ -76,7 +80,7 @@ bool looksLikeNetAddress(const std::string& text) {
   }
   if (text.compare(colon, 3, "://") == 0) return true;
   scheme = lower(scheme);
-  return scheme == "rfc2217" || scheme == "tcp";
+  return ourScheme(scheme);
 }
 
 ParsedNetAddress parseNetAddress(const std::string& text) {
@@ -90,13 +94,11 @@ ParsedNetAddress parseNetAddress(const std::string& text) {
   NetAddress a;
   a.text = text;
   std::string scheme = lower(text.substr(0, sep));
-  if (scheme == "rfc2217") {
-    a.scheme = NetAddress::Scheme::Rfc2217;
-  } else if (scheme == "tcp") {
-    a.scheme = NetAddress::Scheme::Tcp;
-  } else {
+  if (!ourScheme(scheme)) {
     return fail("unknown kind of address \"" + text.substr(0, sep) + "://\" in " + quoted + ": write " + kForms);
   }
+  a.tls = scheme.size() > 4 && scheme.compare(scheme.size() - 4, 4, "+tls") == 0;
+  a.scheme = scheme.rfind("rfc2217", 0) == 0 ? NetAddress::Scheme::Rfc2217 : NetAddress::Scheme::Tcp;
   const std::string form = scheme + "://HOST:PORT";
   std::string rest = text.substr(sep + 3);
   if (rest.empty()) return fail("no host and no port in " + quoted + ": write " + form);

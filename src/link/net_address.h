@@ -1,6 +1,7 @@
 // The address of a camera behind a serial device server, as the user writes it where a device
 // path goes: rfc2217://HOST:PORT (line settings sent over the network) or tcp://HOST:PORT (raw
-// bytes; the server's own line settings hold). HOST is a name, an IPv4 address or [IPv6].
+// bytes; the server's own line settings hold), either inside TLS as rfc2217+tls://HOST:PORT or
+// tcp+tls://HOST:PORT. HOST is a name, an IPv4 address or [IPv6].
 #pragma once
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace velnor {
 struct NetAddress {
   enum class Scheme { Rfc2217, Tcp };
   Scheme scheme = Scheme::Rfc2217;
+  // The connection runs inside TLS, the server's certificate checked against HOST.
+  bool tls = false;
   std::string host;  // without the brackets of an IPv6 address
   int port = 0;
   std::string text;  // as the user wrote it

@@ -70,11 +70,15 @@ class Ports {
   static std::unique_ptr<velnor::SerialPort> openDevice(const std::string& device) {
     if (velnor::looksLikeNetAddress(device)) {
       if (auto parsed = velnor::parseNetAddress(device); parsed.address) {
-        return std::make_unique<velnor::qt::NetSerialPort>(*parsed.address);
+        return std::make_unique<velnor::qt::NetSerialPort>(*parsed.address, velnor::qt::NetSerialPort::kConnectTimeoutMs,
+                                                           tls);
       }
     }
     return std::make_unique<velnor::qt::QtSerialPort>(device);
   }
+
+  // --ca, --cert and --key, for every rfc2217+tls:// and tcp+tls:// address of the run.
+  static inline velnor::qt::TlsFiles tls;
 
  private:
   const CommandLine& cl_;
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
   }
   // Without a script nothing could ever drive a window that is not shown.
   if (cl.headless && !cl.script && !cl.profileOp) return usageError("--headless needs --script or a profile");
+  Ports::tls = {cl.caFile.value_or(""), cl.certFile.value_or(""), cl.keyFile.value_or("")};
 
   std::string scriptText;
   if (cl.script) {
@@ -134,6 +139,8 @@ int main(int argc, char** argv) {
   velnor::qt::useLanguage(cl.lang ? *cl.lang : velnor::qt::languageOf(QLocale::system()));
   // Closing the port chooser ends the run, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
+  // TLS files that cannot serve are a bad value, refused before anything connects.
+  if (std::string why = velnor::qt::tlsFilesError(Ports::tls); !why.empty()) return usageError(why);
 
   // A script whose every port is simulated runs on virtual time: as fast as the work allows.
   bool virtualTime = cl.headless && (cl.script || cl.profileOp) && cl.simulate && cl.ports.empty() && !cl.site;

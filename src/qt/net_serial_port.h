@@ -10,9 +10,15 @@
 // given rfc2217://, one refusing the COM port option, a telnet server given tcp://) and the
 // server closing the connection later are line errors: the connection is dropped and
 // onLineError raised once, with the reason in errorString(). open() then connects anew.
+//
+// rfc2217+tls:// and tcp+tls:// run the same inside TLS: the connection stands only once the
+// server's certificate is verified for HOST (against the system's CAs, or only the CA file when
+// one is given), so nothing of the camera's goes to a server that is not the one named. An
+// unverified certificate is a line error like a refused connection, its reason (the name, the
+// dates, the issuer) and its remedy in errorString().
 #pragma once
 
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -22,6 +28,16 @@
 #include "link/serial_port.h"
 
 namespace velnor::qt {
+
+// The files of --ca, --cert and --key (PEM); empty when not given.
+struct TlsFiles {
+  std::string ca;          // the only CAs trusted for the server's certificate; the system's when empty
+  std::string cert, key;   // a client certificate and its key, for a server that asks for one
+};
+
+// Why the files cannot serve (unreadable, no certificate or key in them, a key that does not
+// match the certificate), or "" when they can.
+std::string tlsFilesError(const TlsFiles& files);
 
 class NetSerialPort : public velnor::SerialPort {
  public:
@@ -33,7 +49,7 @@ class NetSerialPort : public velnor::SerialPort {
   // later, and a raw server in front of a silent camera is spared telnet bytes until then).
   static constexpr int kAgreementTimeoutMs = 3000, kOfferGraceMs = 1000;
 
-  explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs);
+  explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs, TlsFiles tls = {});
   ~NetSerialPort() override;
 
   void setPortNumber(int n) override { portNumber_ = n; }
@@ -65,6 +81,18 @@ class NetSerialPort : public velnor::SerialPort {
   void becomeReady();
   void onReadyRead();
   void fail(int code, const std::string& why);
+  // Sets up TLS for the next connection; "" or why it cannot be.
+  std::string configureTls();
+  // Why the server's certificate was not accepted, and what to do about it.
+  std::string refusalText(const QList<QSslError>& errors) const;
+  // Why a handshake failed without a verdict on the certificate (a server that does not speak
+  // TLS, or one that wants a client certificate).
+  std::string handshakeText() const;
+  // What to do when a TLS server may have turned the client's certificate away.
+  std::string clientCertificateHint() const;
+  // The server's words for what went wrong, with the address form to use named as the user wrote
+  // it (tcp+tls:// rather than tcp:// when the user asked for TLS).
+  std::string withTls(std::string text) const;
   // Why the server closed the connection, with what it said just before.
   std::string closedText() const;
   void deliver();
@@ -72,7 +100,11 @@ class NetSerialPort : public velnor::SerialPort {
 
   velnor::NetAddress address_;
   int connectTimeoutMs_;
-  QTcpSocket socket_;
+  TlsFiles tls_;
+  // Plain connections use it as a QTcpSocket.
+  QSslSocket socket_;
+  // Set when the server's certificate was refused: the handshake's failure that follows reports it.
+  std::string tlsRefusal_;
   QTimer connectTimer_;
   QTimer agreementTimer_, offerTimer_;
   std::unique_ptr<velnor::ComPortProtocol> protocol_;
@@ -85,6 +117,8 @@ class NetSerialPort : public velnor::SerialPort {
   // Plain text the server sent last (a camera's frames always hold a byte above 0x7F): a server
   // that turns the connection away says why before it closes ("Port already in use").
   std::string serverText_;
+  // The server sent something over this connection.
+  bool heardServer_ = false;
 };
 
 }  // namespace velnor::qt

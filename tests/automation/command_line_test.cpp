@@ -35,6 +35,11 @@ TEST(CommandLine, GoodArguments) {
        [](const CommandLine& c) { return c.script == "run.vsc" && c.trace == "t.log"; }},
       {{"--help"}, [](const CommandLine& c) { return c.help && !c.version; }},
       {{"--version"}, [](const CommandLine& c) { return c.version; }},
+      {{"--ca", "site-ca.pem", "--cert=tech.pem", "--key", "tech.key", "--port", "1=rfc2217+tls://cam:4003"},
+       [](const CommandLine& c) {
+         return c.caFile == "site-ca.pem" && c.certFile == "tech.pem" && c.keyFile == "tech.key" &&
+                c.ports.at(1) == "rfc2217+tls://cam:4003";
+       }},
   };
   for (const Row& r : rows) {
     auto parsed = parseCommandLine(r.args);
@@ -67,6 +72,9 @@ TEST(CommandLine, BadArgumentsGiveOneLineError) {
       {{"--script="}, "--script needs a value"},
       {{"--trace"}, "--trace needs a value"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--cert", "tech.pem"}, "--cert and --key go together"},
+      {{"--key", "tech.key"}, "--cert and --key go together"},
+      {{"--ca", "a.pem", "--ca", "b.pem"}, "--ca is given twice"},
   };
   for (const Row& r : rows) {
     auto parsed = parseCommandLine(r.args);

@@ -14,6 +14,7 @@ TEST(NetAddress, GoodAddresses) {
     NetAddress::Scheme scheme;
     const char* host;
     int port;
+    bool tls = false;
   };
   const Row rows[] = {
       {"rfc2217://camera-3.site.example:4001", NetAddress::Scheme::Rfc2217, "camera-3.site.example", 4001},
@@ -23,6 +24,9 @@ TEST(NetAddress, GoodAddresses) {
       {"rfc2217://localhost:00080", NetAddress::Scheme::Rfc2217, "localhost", 80},
       {"tcp://10.0.0.0:2000", NetAddress::Scheme::Tcp, "10.0.0.0", 2000},
       {"tcp://cam01.0x10.example:2000", NetAddress::Scheme::Tcp, "cam01.0x10.example", 2000},
+      {"rfc2217+tls://camera-3.site.example:4001", NetAddress::Scheme::Rfc2217, "camera-3.site.example", 4001, true},
+      {"TCP+TLS://[2001:db8::7]:4002", NetAddress::Scheme::Tcp, "2001:db8::7", 4002, true},
+      {"tcp+tls://192.168.1.20:2000", NetAddress::Scheme::Tcp, "192.168.1.20", 2000, true},
   };
   for (const Row& r : rows) {
     EXPECT_TRUE(velnor::looksLikeNetAddress(r.text)) << r.text;
@@ -31,7 +35,12 @@ TEST(NetAddress, GoodAddresses) {
     EXPECT_EQ(p.address->scheme, r.scheme) << r.text;
     EXPECT_EQ(p.address->host, r.host) << r.text;
     EXPECT_EQ(p.address->port, r.port) << r.text;
+    EXPECT_EQ(p.address->tls, r.tls) << r.text;
     EXPECT_EQ(p.address->text, r.text);
+    // The command line and the site file take every form the chooser takes.
+    auto cl = velnor::automation::parseCommandLine({"--port", std::string("4=") + r.text});
+    ASSERT_TRUE(cl.commandLine) << r.text << ": " << cl.error;
+    EXPECT_EQ(cl.commandLine->ports.at(4), r.text);
   }
 }
 
@@ -50,11 +59,22 @@ TEST(NetAddress, MalformedAddressesAreRefusedWithTheirReason) {
       {"tcp://camera:123456", "\"123456\" in \"tcp://camera:123456\" is no port number (1 to 65535)"},
       {"tcp://camera:-1", "\"-1\" in \"tcp://camera:-1\" is no port number (1 to 65535)"},
       {"telnet://camera:23",
-       "unknown kind of address \"telnet://\" in \"telnet://camera:23\": write rfc2217://HOST:PORT or tcp://HOST:PORT"},
-      {"rfc2217+tls://camera:4001",
-       "unknown kind of address \"rfc2217+tls://\" in \"rfc2217+tls://camera:4001\": write rfc2217://HOST:PORT or "
-       "tcp://HOST:PORT"},
-      {"rfc2217:camera:4001", "\"rfc2217:camera:4001\" is no network address: write rfc2217://HOST:PORT or tcp://HOST:PORT"},
+       "unknown kind of address \"telnet://\" in \"telnet://camera:23\": write rfc2217://HOST:PORT or tcp://HOST:PORT "
+       "(rfc2217+tls:// or tcp+tls:// for TLS)"},
+      {"rfc2217+ssl://camera:4001",
+       "unknown kind of address \"rfc2217+ssl://\" in \"rfc2217+ssl://camera:4001\": write rfc2217://HOST:PORT or "
+       "tcp://HOST:PORT (rfc2217+tls:// or tcp+tls:// for TLS)"},
+      {"tls://camera:4001",
+       "unknown kind of address \"tls://\" in \"tls://camera:4001\": write rfc2217://HOST:PORT or tcp://HOST:PORT "
+       "(rfc2217+tls:// or tcp+tls:// for TLS)"},
+      {"rfc2217:camera:4001", "\"rfc2217:camera:4001\" is no network address: write rfc2217://HOST:PORT or "
+       "tcp://HOST:PORT (rfc2217+tls:// or tcp+tls:// for TLS)"},
+      {"tcp+tls:camera:4001", "\"tcp+tls:camera:4001\" is no network address: write rfc2217://HOST:PORT or "
+       "tcp://HOST:PORT (rfc2217+tls:// or tcp+tls:// for TLS)"},
+      {"rfc2217+tls://camera", "no port in \"rfc2217+tls://camera\": write rfc2217+tls://HOST:PORT"},
+      {"tcp+tls://127.000.000.010:2000",
+       "\"127.000.000.010\" in \"tcp+tls://127.000.000.010:2000\" is no plain IPv4 address (a leading zero reads as "
+       "octal, 0x as hex): write four numbers from 0 to 255 without leading zeros, as in 192.168.1.10"},
       {"rfc2217://", "no host and no port in \"rfc2217://\": write rfc2217://HOST:PORT"},
       {"rfc2217://:4001", "no host in \"rfc2217://:4001\": write rfc2217://HOST:PORT"},
       {"rfc2217://::1:4001", "an IPv6 address goes in brackets: write rfc2217://[IPv6]:PORT, not \"rfc2217://::1:4001\""},

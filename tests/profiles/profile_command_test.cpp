@@ -172,12 +172,15 @@ TEST(ProfileCommand, TheMenuSavesComparesAndAppliesTheConnectedCamera) {
 
 // A site file names a camera per line; a line that is neither a device nor an address refuses it.
 TEST(ProfileCommand, ASiteFileNamesACameraPerLine) {
-  const SiteFile good = parseSiteFile("# the gate\n/dev/ttyUSB0\n\n  rfc2217://10.0.0.5:4001  \ntcp://cam-7:2000\n");
+  const SiteFile good = parseSiteFile(
+      "# the gate\n/dev/ttyUSB0\n\n  rfc2217://10.0.0.5:4001  \ntcp://cam-7:2000\nrfc2217+tls://cam-8.site.example:4003\n");
   EXPECT_EQ(good.error, "");
-  EXPECT_EQ(good.devices, (std::vector<std::string>{"/dev/ttyUSB0", "rfc2217://10.0.0.5:4001", "tcp://cam-7:2000"}));
+  EXPECT_EQ(good.devices, (std::vector<std::string>{"/dev/ttyUSB0", "rfc2217://10.0.0.5:4001", "tcp://cam-7:2000",
+                                                    "rfc2217+tls://cam-8.site.example:4003"}));
   const std::pair<const char*, const char*> bad[] = {
       {"/dev/ttyUSB0\nttyUSB1\n", "line 2: \"ttyUSB1\" is neither"},
       {"rfc2217://camera\n", "line 1: "},
+      {"tcp+tls://camera\n", "line 1: no port in \"tcp+tls://camera\": write tcp+tls://HOST:PORT"},
       {"# nothing\n", "no camera"},
   };
   for (const auto& [text, says] : bad) {

@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace net_rig {
 
@@ -54,8 +57,10 @@ class Ser2net {
   explicit Ser2net(std::string dir) : dir_(std::move(dir)) {}
   ~Ser2net() { kill(); }
 
-  // One connection: accepter and connector as ser2net's configuration writes them.
-  bool start(int port, const std::string& accepter, const std::string& connector, std::string* err) {
+  // One connection: accepter and connector as ser2net's configuration writes them; `options`,
+  // more lines of the connection's options ("    name: value\n").
+  bool start(int port, const std::string& accepter, const std::string& connector, std::string* err,
+             const std::string& options = "") {
     kill();
     std::string config = dir_ + "/ser2net.yaml";
     {
@@ -64,7 +69,8 @@ class Ser2net {
           << "  accepter: " << accepter << "\n"
           << "  connector: " << connector << "\n"
           << "  options:\n"
-          << "    chardelay: false\n";
+          << "    chardelay: false\n"
+          << options;
     }
     std::string log = dir_ + "/ser2net.log", pidFile = dir_ + "/ser2net.pid";
     pid_ = ::fork();
@@ -108,6 +114,55 @@ class Ser2net {
  private:
   std::string dir_;
   pid_t pid_ = -1;
+};
+
+// Certificates for a TLS server on 127.0.0.1, made by the openssl command in a folder of their
+// own: a site CA the tool is told to trust (ca.crt) and, for one server key (server.key), the
+// certificates good.crt (made out to 127.0.0.1 and localhost), wrong-name.crt (another name),
+// expired.crt (its last day was yesterday), untrusted.crt (issued by a CA the tool does not
+// know); and a client certificate client.crt/client.key issued by the site CA to "technician".
+class Pki {
+ public:
+  explicit Pki(std::string dir) : dir_(std::move(dir)) {}
+
+  bool make(std::string* err) {
+    std::filesystem::create_directories(dir_);
+    const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    const std::string sign = "openssl x509 -req -in server.csr -extfile local.ext ";
+    const std::pair<const char*, const char*> extensions[] = {
+        {"local.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n"},
+        {"other.ext", "subjectAltName=DNS:camera-box.site.example\n"},
+        {"client.ext", "extendedKeyUsage=clientAuth\n"},
+    };
+    for (const auto& [file, text] : extensions) std::ofstream(path(file)) << text;
+    return run("openssl req -x509 " + ec + " -keyout ca.key -out ca.crt -subj '/CN=Site Test CA' -days 30", err) &&
+           run("openssl req -x509 " + ec + " -keyout other-ca.key -out other-ca.crt -subj '/CN=Unknown CA' -days 30", err) &&
+           run("openssl req -new " + ec + " -keyout server.key -out server.csr -subj '/CN=camera-box'", err) &&
+           run(sign + "-CA ca.crt -CAkey ca.key -CAcreateserial -days 30 -out good.crt", err) &&
+           run("openssl x509 -req -in server.csr -extfile other.ext -CA ca.crt -CAkey ca.key -days 30 -out wrong-name.crt",
+               err) &&
+           // Valid from now to a day before now: past its last day whenever the test looks.
+           run(sign + "-CA ca.crt -CAkey ca.key -days -1 -out expired.crt", err) &&
+           run(sign + "-CA other-ca.crt -CAkey other-ca.key -CAcreateserial -days 30 -out untrusted.crt", err) &&
+           run("openssl req -new " + ec + " -keyout client.key -out client.csr -subj '/CN=technician'", err) &&
+           run("openssl x509 -req -in client.csr -extfile client.ext -CA ca.crt -CAkey ca.key -days 30 -out client.crt",
+               err);
+  }
+  std::string path(const std::string& file) const { return dir_ + "/" + file; }
+
+ private:
+  bool run(const std::string& command, std::string* err) {
+    const std::string log = dir_ + "/openssl.log";
+    const std::string line = "cd '" + dir_ + "' && " + command + " >>'" + log + "' 2>&1";
+    const int status = std::system(line.c_str());
+    if (status == 0) return true;
+    std::ifstream in(log);
+    *err = "\"" + command + "\" failed (" + std::to_string(WEXITSTATUS(status)) +
+           (WEXITSTATUS(status) == 127 ? ": openssl not installed? run scripts/install-deps" : "") +
+           "): " + std::string(std::istreambuf_iterator<char>(in), {});
+    return false;
+  }
+  std::string dir_;
 };
 
 }  // namespace net_rig

@@ -75,13 +75,28 @@ struct NetRig : window_rig::WindowRig<velnor::qt::NetSerialPort> {
     return server.start(tcpPort, "telnet,tcp,127.0.0.1," + std::to_string(tcpPort),
                         "serialdev," + line.slavePath() + ",19200n82,local", err);
   }
+  // TLS in front of either kind: ser2net's ssl layer with the server key and the certificate
+  // given; `ssl` adds options to it (a client certificate asked for).
+  bool startTls(std::string* err, bool rfc2217, const net_rig::Pki& pki, const std::string& cert,
+                const std::string& ssl = "", const std::string& options = "") {
+    return server.start(tcpPort,
+                        std::string(rfc2217 ? "telnet(rfc2217)," : "") + "ssl(key=" + pki.path("server.key") +
+                            ",cert=" + pki.path(cert) + ssl + "),tcp,127.0.0.1," + std::to_string(tcpPort),
+                        "serialdev," + line.slavePath() + (rfc2217 ? ",9600n81" : ",19200n82") + ",local", err, options);
+  }
   bool startRaw(std::string* err) {
     return server.start(tcpPort, "tcp,127.0.0.1," + std::to_string(tcpPort),
                         "serialdev," + line.slavePath() + ",19200n82,local", err);
   }
 
-  void openWindow(const std::string& url, int connectTimeoutMs = velnor::qt::NetSerialPort::kConnectTimeoutMs) {
-    WindowRig::openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(url), connectTimeoutMs));
+  void openWindow(const std::string& url, int connectTimeoutMs = velnor::qt::NetSerialPort::kConnectTimeoutMs,
+                  velnor::qt::TlsFiles tls = {}) {
+    WindowRig::openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(url), connectTimeoutMs, std::move(tls)));
+  }
+  size_t cameraCommands() {
+    size_t n = 0;
+    line.withCamera([&](camsim::Camera& c) { n = c.commands.size(); });
+    return n;
   }
 };
 
@@ -338,6 +353,13 @@ TEST(Network, AServerOfTheWrongKindIsNamedWithTheFormToUse) {
        }},
       {"an RFC 2217 server given tcp://", [](NetRig& r, std::string* e) { return r.startRfc2217(e, "19200n82"); },
        "tcp", [](const std::string& hp) { return "the server at " + hp + " speaks telnet, not raw TCP; use rfc2217://" + hp; }},
+      {"a plain RFC 2217 server given rfc2217+tls://", [](NetRig& r, std::string* e) { return r.startRfc2217(e); },
+       "rfc2217+tls",
+       [](const std::string& hp) {
+         return "the server at " + hp +
+                " does not speak TLS; switch TLS on in the server (ser2net: ssl(key=FILE,cert=FILE)), or use rfc2217://" +
+                hp + " (unencrypted)";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -434,6 +456,120 @@ TEST(Network, AConnectionThatStandsLateStillProbesEachRateAtItsOwn) {
   EXPECT_EQ(sent[1].second, 0x11) << "the probe's read first";
   for (const auto& [rate, b] : sent) ASSERT_EQ(rate, 9600) << "a byte of the camera's went out at another rate";
   EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
+}
+
+// Over TLS the tool talks to a server only once its certificate is verified for the address
+// against the CA it was told to trust: a good certificate finds the camera and reads the page
+// through either form; one made out to another name, issued by an unknown CA or expired is
+// refused with one message that names what is wrong and what to do, before any of the camera's
+// bytes go out.
+TEST(Network, TlsTalksOnlyToAServerWhoseCertificateIsVerifiedForTheAddress) {
+  const std::string pkiDir = testfs::makeTempDir("pki");
+  net_rig::Pki pki(pkiDir);
+  std::string err;
+  ASSERT_TRUE(pki.make(&err)) << err;
+  struct Case {
+    const char* name;
+    const char* cert;
+    bool rfc2217;
+    // The reason in the error box's details, after "URL: " (empty: the camera is found); the
+    // expired certificate's date lies between head and tail.
+    std::string head, tail;
+  };
+  const std::string refused = "refused the server at 127.0.0.1:PORT: its TLS certificate cannot be trusted: ";
+  const Case cases[] = {
+      {"good, RFC 2217", "good.crt", true, "", ""},
+      {"good, raw", "good.crt", false, "", ""},
+      {"another name", "wrong-name.crt", true,
+       refused + "it is made out to \"camera-box.site.example\", not to \"127.0.0.1\"; connect by a name it holds, or "
+                 "have the server's certificate made for \"127.0.0.1\"",
+       ""},
+      {"an unknown CA", "untrusted.crt", true,
+       refused + "it is issued by \"Unknown CA\", which is not a trusted CA in --ca " + pki.path("ca.crt") +
+           "; if that CA is your site's, give its certificate with --ca FILE",
+       ""},
+      {"expired", "expired.crt", false, refused + "it expired on ",
+       " UTC; the server needs a new certificate (or this computer's clock is wrong)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetRig r;
+    ASSERT_TRUE(r.startLine(&err)) << err;
+    ASSERT_TRUE(r.startTls(&err, c.rfc2217, pki, c.cert)) << err;
+    const std::string url = r.url(c.rfc2217 ? "rfc2217+tls" : "tcp+tls");
+    r.openWindow(url, velnor::qt::NetSerialPort::kConnectTimeoutMs, {pki.path("ca.crt"), "", ""});
+    if (c.head.empty()) {
+      ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+      const uint64_t before = r.mw->link->repliesReceived;
+      r.page("ALC");
+      ASSERT_TRUE(r.waitIdle(15000));
+      EXPECT_GT(r.mw->link->repliesReceived, before + 3);
+      EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
+      continue;
+    }
+    ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    std::string head = url + ": " + c.head;
+    head.replace(head.find("PORT"), 4, std::to_string(r.tcpPort));
+    const std::string& detail = r.dialogs.shown[0].detail;
+    EXPECT_EQ(detail.substr(0, head.size()), head);
+    EXPECT_EQ(detail.size() >= head.size() + c.tail.size() ? detail.substr(detail.size() - c.tail.size()) : "", c.tail)
+        << detail;
+    EXPECT_EQ(r.mw->link->repliesReceived, 0u);
+    EXPECT_EQ(r.cameraCommands(), 0u) << "a command reached the camera through an unverified server";
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pkiDir, ec);
+}
+
+// A server that asks for a client certificate (ser2net's ssl(clientauth): the certificate's
+// common name is the user, whose folder in the server's authdir holds the CA certificates it
+// accepts) lets in the tool with --cert and --key of an accepted certificate; without one, or
+// with one it does not accept, the user is told, with the options to give.
+TEST(Network, TlsGivesAClientCertificateToAServerThatAsksForOne) {
+  const std::string pkiDir = testfs::makeTempDir("pki");
+  net_rig::Pki pki(pkiDir);
+  std::string err;
+  ASSERT_TRUE(pki.make(&err)) << err;
+  const std::string allowed = pkiDir + "/auth/technician/allowed_certs";
+  std::filesystem::create_directories(allowed);
+  std::filesystem::copy_file(pki.path("ca.crt"), allowed + "/ca.crt");
+  ASSERT_EQ(std::system(("openssl rehash '" + allowed + "' >/dev/null 2>&1").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char *cert, *key;
+    std::string reason;  // empty: the camera is found
+  };
+  const Case cases[] = {
+      {"an accepted certificate", "client.crt", "client.key", ""},
+      {"none", "", "",
+       "the server closed the TLS connection before it said anything; if it asks for a client certificate, give one "
+       "with --cert FILE --key FILE"},
+      {"one of another CA", "untrusted.crt", "server.key",
+       "the server closed the TLS connection before it said anything; it may not accept the client certificate " +
+           pki.path("untrusted.crt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetRig r;
+    ASSERT_TRUE(r.startLine(&err)) << err;
+    ASSERT_TRUE(r.startTls(&err, true, pki, "good.crt", ",clientauth", "    authdir: " + pkiDir + "/auth\n")) << err;
+    const std::string url = r.url("rfc2217+tls");
+    r.openWindow(url, velnor::qt::NetSerialPort::kConnectTimeoutMs,
+                 {pki.path("ca.crt"), *c.cert ? pki.path(c.cert) : "", *c.key ? pki.path(c.key) : ""});
+    if (c.reason.empty()) {
+      ASSERT_TRUE(r.waitConnected(15000)) << r.said();
+      EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
+      continue;
+    }
+    ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
+    ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].detail, url + ": " + c.reason);
+    EXPECT_EQ(r.cameraCommands(), 0u);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pkiDir, ec);
 }
 
 }  // namespace
