@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     tool.dialogs.file = file;
     rssStart = residentKiB();
     auto& bar = tool.mw.form.get<tk::ProgressBar>("CtoPBar");
-    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; });
+    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() >= kWords - 1; });
     rssDump = residentKiB();
     if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
     auto* uploads = tool.mw.modules.find<velnor::Uploads>();
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     auto cleanRun = [&](bool resends, double* dump, double* upload) {
       tool.mw.setResends(resends);
       std::filesystem::remove(file);
-      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() == kWords - 1; }));
+      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() >= kWords - 1; }));
       const uint64_t before = tool.mw.link->framesSent;
       *upload = std::min(*upload, tool.run("PtoC0", [&] {
         return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= before + kWords;

@@ -88,7 +88,7 @@ Result dump(velnor::SerialPort& port, const std::string& file) {
   long before = residentKiB();
   auto t0 = Clock::now();
   mw.form.get<tk::Button>("CtoP").userClick();
-  if (!pump.waitFor(600000, [&] { return mw.link->busy == 0 && bar.position() == kWords - 1; })) die("the dump did not finish");
+  if (!pump.waitFor(600000, [&] { return mw.link->busy == 0 && bar.position() >= kWords - 1; })) die("the dump did not finish");
   double s = std::chrono::duration<double>(Clock::now() - t0).count();
   if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
   return {s, before, residentKiB()};
