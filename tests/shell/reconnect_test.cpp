@@ -121,3 +121,36 @@ TEST(Reconnect, AChangedGoneOrForgottenCameraIsSearchedFor) {
     EXPECT_GE(r.clock.nowMs() - start, 2000);
   }
 }
+
+// The remembered line's one frame answered in any form the camera may use: an error reply of
+// each form proves the rate as it does for the search, and the start-up goes on at that rate; a
+// repeated answer is passed over; a late one leaves it to the search, which still finds the camera.
+TEST(Reconnect, TheQuickFrameAnsweredInEveryFormTheCameraMayUse) {
+  for (camsim::ErrorForm form : camsim::kErrorForms) {
+    Reconnect r(19200);
+    r.go();
+    camsim::AnswerForms forms;
+    forms.errorForm = form;
+    r.cam.setForms(forms);
+    r.cam.inject(camsim::Fault::ErrorReply);
+    EXPECT_LT(r.go(), 1000) << static_cast<int>(form);
+    EXPECT_EQ(r.rate(), "1");
+    EXPECT_EQ(r.mw().link->busy, 0);
+  }
+  {
+    Reconnect r(19200);
+    r.go();
+    r.cam.inject(camsim::Fault::Duplicate);
+    EXPECT_LT(r.go(), 1000);
+    EXPECT_EQ(r.rate(), "1");
+  }
+  {
+    Reconnect r(19200);
+    r.go();
+    r.cam.lateMs = 400;
+    r.cam.inject(camsim::Fault::LateReply);
+    r.go();
+    EXPECT_EQ(r.rate(), "1");
+    EXPECT_EQ(r.remembered[r.key()].baud, 19200);
+  }
+}
