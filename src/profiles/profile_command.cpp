@@ -1,12 +1,12 @@
 #include "profiles/profile_command.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "automation/idle.h"
 #include "automation/offline_window.h"
 #include "automation/pump.h"
+#include "automation/runner.h"
 #include "link/connection.h"
 #include "link/net_address.h"
 #include "link/serial_port.h"
@@ -21,17 +21,6 @@ namespace velnor::profiles {
 namespace {
 
 constexpr int64_t kConnectMs = 20000;
-
-std::string readFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return {};
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One camera of the run: its own port, main window and session.
 struct Camera {
@@ -115,9 +104,8 @@ int runProfile(const ProfileTools& tools, const ProfileRun& run, std::ostream& o
   // A profile to compare or apply is read and checked whole before any camera is touched.
   Profile wanted;
   if (run.op != ProfileOp::Save) {
-    std::string error;
-    const std::string text = readFile(run.path, error);
-    if (!error.empty()) {
+    std::string error, text;
+    if (!automation::readScriptText(run.path, text, error)) {
       err << "velnor: " << error << '\n';
       return kProfileRefused;
     }

@@ -1,10 +1,9 @@
 #include "profiles/profile_menu.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "automation/idle.h"
 #include "automation/pump.h"
+#include "automation/runner.h"
 #include "profiles/profile_command.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_session.h"
@@ -72,14 +71,12 @@ std::optional<Profile> openProfile(tk::Dialogs& dialogs, const tk::Form& form, c
   std::optional<std::string> chosen = dialogs.openFile(tk::FileDialogSpec{caption, kFilter, {}});
   if (!chosen) return std::nullopt;
   path = *chosen;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    dialogs.message(caption, "The profile could not be read: " + path, tk::Buttons::Ok, tk::Icon::Error);
+  std::string text, error;
+  if (!automation::readScriptText(path, text, error)) {
+    dialogs.message(caption, "The profile could not be read: " + path, tk::Buttons::Ok, tk::Icon::Error, error);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  ParsedProfile parsed = parseProfile(text.str(), form);
+  ParsedProfile parsed = parseProfile(text, form);
   if (!parsed.profile) {
     dialogs.message(caption, "The profile was refused; nothing was written to the camera.", tk::Buttons::Ok, tk::Icon::Error,
                     path + ": " + parsed.error);

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QSettings>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -244,12 +242,12 @@ int main(int argc, char** argv) {
       run.cameras.push_back({"Com" + std::to_string(n) + " " + ports.describe(n), n, [&ports, n = n] { return ports.open(n); }});
     }
     if (cl.site) {
-      std::string error;
-      std::ifstream in(*cl.site);
-      std::stringstream text;
-      text << in.rdbuf();
-      velnor::profiles::SiteFile site = velnor::profiles::parseSiteFile(text.str());
-      if (!in) site.error = "cannot be read";
+      std::string error, text;
+      if (!velnor::automation::readScriptText(*cl.site, text, error)) {
+        std::cerr << "velnor: " << error << '\n';
+        return 2;
+      }
+      velnor::profiles::SiteFile site = velnor::profiles::parseSiteFile(text);
       if (!site.error.empty()) {
         std::cerr << "velnor: " << *cl.site << ": " << site.error << '\n';
         return 2;
