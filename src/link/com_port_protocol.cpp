@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/value_text.h"
+
 namespace velnor {
 namespace {
 
@@ -11,9 +13,10 @@ constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, 
 constexpr uint8_t kBinary = 0, kSuppressGoAhead = 3, kComPortOption = 44;
 // Client commands of the COM-PORT-OPTION; the server answers each with the command plus 100.
 constexpr uint8_t kSetBaudRate = 1, kSetDataSize = 2, kSetParity = 3, kSetStopSize = 4, kSetControl = 5;
+constexpr uint8_t kFlowControlSuspend = 8, kFlowControlResume = 9;
 constexpr uint8_t kServerOffset = 100;
 constexpr uint8_t kParityNone = 1;
-constexpr uint8_t kControlHardwareFlow = 3, kControlDtrOn = 8;
+constexpr uint8_t kControlNoFlow = 1, kControlDtrOn = 8, kControlRtsOn = 11;
 
 // The options the tool takes part in, the same on both sides. Every other one is refused.
 bool wanted(uint8_t option) {
@@ -62,27 +65,22 @@ void ComPortProtocol::offer() {
 void ComPortProtocol::setBaudRate(int baud) {
   if (baud == baud_) return;
   baud_ = baud;
-  if (!ready()) {
-    held_.clear();
-  } else if (mode_ == Mode::Rfc2217) {
-    sendBaud();
-  }
+  // Data held was written for the line as it was.
+  if (!ready() || suspended_) held_.clear();
+  if (ready() && mode_ == Mode::Rfc2217) sendBaud();
 }
 
 void ComPortProtocol::setStopBits(int bits) {
   bits = bits == 2 ? 2 : 1;
   if (bits == stopBits_) return;
   stopBits_ = bits;
-  if (!ready()) {
-    held_.clear();
-  } else if (mode_ == Mode::Rfc2217) {
-    sendStop();
-  }
+  if (!ready() || suspended_) held_.clear();
+  if (ready() && mode_ == Mode::Rfc2217) sendStop();
 }
 
 void ComPortProtocol::send(const uint8_t* data, size_t n) {
   if (n == 0) return;
-  if (!ready()) {
+  if (!ready() || suspended_) {
     held_.insert(held_.end(), data, data + std::min(n, kHeldLimit - held_.size()));
     return;
   }
@@ -125,6 +123,7 @@ void ComPortProtocol::sendOption(uint8_t command, const uint8_t* value, size_t n
 }
 
 void ComPortProtocol::sendBaud() {
+  askedBaud_.push_back(baud_);
   auto v = static_cast<uint32_t>(baud_);
   const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v)};
@@ -132,6 +131,7 @@ void ComPortProtocol::sendBaud() {
 }
 
 void ComPortProtocol::sendStop() {
+  askedStop_.push_back(stopBits_);
   const uint8_t b = static_cast<uint8_t>(stopBits_);
   sendOption(kSetStopSize, &b, 1);
 }
@@ -139,10 +139,15 @@ void ComPortProtocol::sendStop() {
 void ComPortProtocol::sendSettings() {
   sendBaud();
   const uint8_t eight = 8, none = kParityNone;
+  askedDataSize_.push_back(eight);
   sendOption(kSetDataSize, &eight, 1);
+  askedParity_.push_back(none);
   sendOption(kSetParity, &none, 1);
   sendStop();
-  for (uint8_t c : {kControlHardwareFlow, kControlDtrOn}) sendOption(kSetControl, &c, 1);
+  // No handshake, with DTR and RTS raised: a camera that waits for its CTS sees it, and one
+  // wired without CTS to the server never holds the server's output back. One frame at a time
+  // never fills a buffer that a handshake would guard.
+  for (uint8_t c : {kControlNoFlow, kControlDtrOn, kControlRtsOn}) sendOption(kSetControl, &c, 1);
 }
 
 void ComPortProtocol::receive(const uint8_t* data, size_t n) {
@@ -315,16 +320,50 @@ void ComPortProtocol::refused() {
 void ComPortProtocol::subnegotiation() {
   // Only the COM-PORT-OPTION's, once agreed, and only whole ones; every other option's (agreed
   // to or not) is none of the tool's business.
-  if (sbOverlong_ || sbOption_ != kComPortOption || server_ != Server::Agreed || sbLength_ < 2) return;
+  if (sbOverlong_ || sbOption_ != kComPortOption || server_ != Server::Agreed || sbLength_ < 1) return;
   const uint8_t* b = sb_.data();
-  if (b[0] == kServerOffset + kSetBaudRate && sbLength_ >= 5) {
-    serverBaud_ = static_cast<int>((uint32_t{b[1]} << 24) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 8) | b[4]);
-  } else if (b[0] == kServerOffset + kSetStopSize) {
-    serverStop_ = b[1];
+  // Each setting is answered with what the server's port now runs at: a rate or a frame format
+  // its port cannot do would put every frame on the line wrongly. An answer of 0 tells nothing.
+  const auto check = [this](std::deque<int>& asked, int got, const char* what) {
+    if (asked.empty()) return;
+    const int want = asked.front();
+    asked.pop_front();
+    if (got != 0 && got != want && lineMismatch_.empty()) lineMismatch_ = lineSettingText(what, got, want);
+  };
+  // Answers with a value; the flow control commands come alone.
+  const bool valued = sbLength_ >= 2;
+  switch (b[0]) {
+    case kServerOffset + kSetBaudRate:
+      if (sbLength_ < 5) break;
+      serverBaud_ = static_cast<int>((uint32_t{b[1]} << 24) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 8) | b[4]);
+      check(askedBaud_, serverBaud_, "baud");
+      break;
+    case kServerOffset + kSetStopSize:
+      if (!valued) break;
+      serverStop_ = b[1];
+      check(askedStop_, serverStop_, "stop");
+      break;
+    case kServerOffset + kSetDataSize:
+      if (valued) check(askedDataSize_, b[1], "data");
+      break;
+    case kServerOffset + kSetParity:
+      if (valued) check(askedParity_, b[1], "parity");
+      break;
+    case kServerOffset + kFlowControlSuspend:
+      suspended_ = true;
+      break;
+    case kServerOffset + kFlowControlResume:
+      if (suspended_) {
+        suspended_ = false;
+        flushHeld();
+      }
+      break;
+    default:
+      // SET-CONTROL answers, NOTIFY-LINESTATE, NOTIFY-MODEMSTATE and the rest are noted nowhere:
+      // a server in front of a pseudo-terminal cannot set DTR or RTS, and the camera has no
+      // modem lines.
+      break;
   }
-  // SET-DATASIZE, SET-PARITY and SET-CONTROL answers, NOTIFY-LINESTATE, NOTIFY-MODEMSTATE and
-  // the rest are noted nowhere: a server in front of a pseudo-terminal cannot set DTR or RTS,
-  // and the camera has no modem lines.
 }
 
 void ComPortProtocol::toInbox(const uint8_t* data, size_t n) {
@@ -365,6 +404,30 @@ std::string serverMismatchText(ComPortProtocol::Server server, const std::string
     default:
       return {};
   }
+}
+
+std::string lineSettingText(const std::string& what, int got, int asked) {
+  const auto grouped = [](int v) { return text::grouped(static_cast<uint64_t>(v < 0 ? 0 : v)); };
+  const auto parity = [](int v) -> std::string {
+    static const char* const names[] = {"?", "no", "odd", "even", "mark", "space"};
+    return v >= 1 && v <= 5 ? std::string(names[v]) + " parity" : "parity " + std::to_string(v);
+  };
+  const auto stop = [](int v) -> std::string { return v == 3 ? "1.5 stop bits" : v == 1 ? "1 stop bit" : std::to_string(v) + " stop bits"; };
+  std::string set, wanted;
+  if (what == "baud") {
+    set = grouped(got) + " baud";
+    wanted = grouped(asked) + " baud";
+  } else if (what == "data") {
+    set = std::to_string(got) + " data bits";
+    wanted = std::to_string(asked) + " data bits";
+  } else if (what == "parity") {
+    set = parity(got);
+    wanted = parity(asked);
+  } else {
+    set = stop(got);
+    wanted = stop(asked);
+  }
+  return "set its serial port to " + set + " when asked for " + wanted + "; its port cannot run the camera's line so";
 }
 
 std::string noAgreementText(bool heardTelnet, bool heardAnything, const std::string& hostPort, int seconds) {

@@ -11,9 +11,11 @@
 //   to its end, and only those of the COM-PORT-OPTION, once agreed, are looked at.
 // A server normally opens the negotiation itself when it accepts the connection; the tool
 // answers, offers what is still missing, and waits for the server to agree to the COM-PORT-
-// OPTION. Only then do the line settings (baud rate, 8 data bits, no parity, stop bits, RTS/CTS
-// handshake, DTR raised) go out, and after them the data. A server that stays silent is offered
-// the options after a grace (offer()), as some wait for the client to begin.
+// OPTION. Only then do the line settings (baud rate, 8 data bits, no parity, stop bits, no
+// handshake, DTR and RTS raised) go out, and after them the data; each setting's answer is
+// compared with what was asked (lineMismatch()), and FLOWCONTROL-SUSPEND holds the data until
+// the server resumes. A server that stays silent is offered the options after a grace
+// (offer()), as some wait for the client to begin.
 //
 // Raw mode passes the bytes through as they are; the server's own line settings hold there and
 // rate changes do nothing. A server that opens with telnet negotiation is noted, not answered.
@@ -26,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +86,12 @@ class ComPortProtocol {
 
   // What the server reported back (0 until it did).
   int serverBaudRate() const { return serverBaud_; }
+  // The first line setting the server answered with another value than the one asked for, in
+  // words ("set its serial port to 4,800 baud when asked for 9,600 baud; ..."), or "".
+  const std::string& lineMismatch() const { return lineMismatch_; }
+  // The server asked the tool to stop sending (FLOWCONTROL-SUSPEND) and has not yet resumed;
+  // data written meanwhile is held as before the server agreed.
+  bool suspended() const { return suspended_; }
   int serverStopBits() const { return serverStop_; }
   bool comPortAccepted() const { return server_ == Server::Agreed; }
 
@@ -121,6 +130,10 @@ class ComPortProtocol {
   size_t inboxHead_ = 0;
   uint64_t dropped_ = 0;
   int serverBaud_ = 0, serverStop_ = 0;
+  // The settings sent and not yet answered, oldest first.
+  std::deque<int> askedBaud_, askedStop_, askedDataSize_, askedParity_;
+  std::string lineMismatch_;
+  bool suspended_ = false;
 
   // The telnet parser.
   State state_ = State::Data;
@@ -139,6 +152,9 @@ class ComPortProtocol {
 std::string serverMismatchText(ComPortProtocol::Server server, const std::string& hostPort);
 // RFC 2217: the server did not agree within `seconds`, having said nothing at all, or having
 // spoken telnet.
+// A line setting the server's port took otherwise: what ("baud", "data", "parity" or "stop"),
+// the value it answered and the one asked for (RFC 2217's numbers).
+std::string lineSettingText(const std::string& what, int got, int asked);
 std::string noAgreementText(bool heardTelnet, bool heardAnything, const std::string& hostPort, int seconds);
 
 }  // namespace velnor

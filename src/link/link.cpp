@@ -422,10 +422,14 @@ void Link::reportLineError() {
   if (lineErrorReported_) return;
   lineErrorReported_ = true;
   int code = port_.errorCode();
+  const bool opening = port_.failedOpening();
   std::string reason = port_.deviceName() + ": " + port_.errorString();
   port_.close();
-  tellPort(PortEvent::LineFailed);
-  if (ui_.dialogs) ui_.dialogs->message(kAppTitle, withCode(kIoErrorText, code), tk::Buttons::Ok, tk::Icon::Error, reason);
+  tellPort(opening ? PortEvent::OpenFailed : PortEvent::LineFailed);
+  if (ui_.dialogs) {
+    ui_.dialogs->message(kAppTitle, withCode(opening ? kOpenErrorText : kIoErrorText, code), tk::Buttons::Ok,
+                         tk::Icon::Error, reason);
+  }
   for (auto& f : lineFailed) f();
 }
 

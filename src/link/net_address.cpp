@@ -28,6 +28,19 @@ bool validIpv6(const std::string& h) {
   return std::all_of(h.begin(), h.end(), [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
 }
 
+// An interface name as the system gives it (eth0, enp3s0, wlan0.1, br-lan).
+bool validZone(const std::string& z) {
+  return !z.empty() && z.size() < 16 && std::all_of(z.begin(), z.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+  });
+}
+
+// fe80::/10: reachable only through one named interface.
+bool linkLocal(const std::string& h) {
+  const std::string first = lower(h.substr(0, h.find(':')));
+  return first.size() == 4 && first[0] == 'f' && first[1] == 'e' && std::string("89ab").find(first[2]) != std::string::npos;
+}
+
 const char* kForms = "rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217+tls:// or tcp+tls:// for TLS)";
 
 bool ourScheme(const std::string& lowered) {
@@ -108,7 +121,24 @@ ParsedNetAddress parseNetAddress(const std::string& text) {
     auto close = rest.find(']');
     if (close == std::string::npos) return fail("unclosed '[' in " + quoted + ": write " + scheme + "://[IPv6]:PORT");
     a.host = rest.substr(1, close - 1);
+    // A link-local address is the same on every interface: which one to use is written after a
+    // '%' (as "%25" in a URL, the escaped '%').
+    std::string zone;
+    if (const size_t pct = a.host.find('%'); pct != std::string::npos) {
+      zone = a.host.substr(pct + 1);
+      if (zone.rfind("25", 0) == 0 && zone.size() > 2) zone = zone.substr(2);
+      a.host = a.host.substr(0, pct);
+      if (!validZone(zone)) {
+        return fail("\"" + zone + "\" in " + quoted + " is no interface name: write [ADDRESS%INTERFACE], as in [fe80::1%eth0]");
+      }
+    }
     if (!validIpv6(a.host)) return fail("\"" + a.host + "\" in " + quoted + " is no IPv6 address");
+    if (zone.empty() && linkLocal(a.host)) {
+      return fail("the link-local address \"" + a.host + "\" in " + quoted +
+                  " needs the interface it is reached through: write [" + a.host + "%INTERFACE], as in [" + a.host +
+                  "%eth0]");
+    }
+    if (!zone.empty()) a.host += "%" + zone;
     std::string after = rest.substr(close + 1);
     if (!after.empty()) {
       if (after.front() != ':') return fail("unexpected \"" + after + "\" after the host in " + quoted);

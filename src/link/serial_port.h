@@ -36,6 +36,10 @@ class SerialPort {
   // A network connection can be dead or half open without a word from either side: "Cancel"
   // closes it, so that the search for the camera makes a new one.
   virtual bool reconnectsOnCancel() const { return false; }
+  // The last line error came while the port was still being opened (a network connection that
+  // could not be made, a server of the wrong kind): the port never carried a byte of the
+  // camera's, and the user is told it could not be opened rather than that the line failed.
+  virtual bool failedOpening() const { return false; }
 
   // Bytes have arrived (runs on the GUI thread).
   std::function<void()> onReceive;

@@ -60,12 +60,22 @@ std::string tlsFilesError(const TlsFiles& files) {
   return loadTls(files, loaded);
 }
 
-NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs, TlsFiles tls)
-    : address_(std::move(address)), connectTimeoutMs_(connectTimeoutMs), tls_(std::move(tls)) {
+NetSerialPort::NetSerialPort(velnor::NetAddress address, int connectTimeoutMs, TlsFiles tls, HostLookup lookup)
+    : address_(std::move(address)), connectTimeoutMs_(connectTimeoutMs), tls_(std::move(tls)), lookup_(std::move(lookup)) {
+  if (!lookup_) {
+    lookup_ = [](const QString& host, QObject* context, std::function<void(const QHostInfo&)> done) {
+      QHostInfo::lookupHost(host, context, std::move(done));
+    };
+  }
   connectTimer_.setSingleShot(true);
   QObject::connect(&connectTimer_, &QTimer::timeout, &socket_, [this] {
     if (state_ != State::Connecting) return;
     const std::string seconds = std::to_string((connectTimeoutMs_ + 999) / 1000);
+    if (resolving_) {
+      fail(ETIMEDOUT, "the name \"" + address_.host + "\" was not resolved within " + seconds +
+                          " s: the name server is slow or cannot be reached; try again, or give the server's IP address");
+      return;
+    }
     if (address_.tls && socket_.state() == QAbstractSocket::ConnectedState) {
       const std::string hp = velnor::hostPort(address_);
       fail(ETIMEDOUT, "the server at " + hp + " accepted the connection but made no TLS handshake within " + seconds +
@@ -164,6 +174,7 @@ bool NetSerialPort::open() {
   errorCode_ = 0;
   errorString_.clear();
   lineErrorRaised_ = false;
+  failedOpening_ = false;
   tlsRefusal_.clear();
   auto mode = address_.scheme == velnor::NetAddress::Scheme::Rfc2217 ? velnor::ComPortProtocol::Mode::Rfc2217
                                                                       : velnor::ComPortProtocol::Mode::Raw;
@@ -174,21 +185,50 @@ bool NetSerialPort::open() {
   connectTimer_.start(connectTimeoutMs_);
   // Small frames one at a time: each should leave at once.
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  if (!address_.tls) {
-    socket_.connectToHost(QString::fromStdString(address_.host), static_cast<quint16>(address_.port));
+  if (address_.tls) {
+    if (std::string why = configureTls(); !why.empty()) {
+      // Reported from the event loop, as every failure to connect is.
+      QMetaObject::invokeMethod(&socket_, [this, why] {
+        if (state_ != State::Closed) fail(EACCES, why);
+      }, Qt::QueuedConnection);
+      return true;
+    }
+  }
+  const QString host = QString::fromStdString(address_.host);
+  if (!QHostAddress(host).isNull()) {
+    connectSocket();
     return true;
   }
-  if (std::string why = configureTls(); !why.empty()) {
-    // Reported from the event loop, as every failure to connect is.
-    QMetaObject::invokeMethod(&socket_, [this, why] {
-      if (state_ != State::Closed) fail(EACCES, why);
-    }, Qt::QueuedConnection);
-    return true;
-  }
-  // The certificate must name HOST as the user wrote it (a name or an address).
-  socket_.connectToHostEncrypted(QString::fromStdString(address_.host), static_cast<quint16>(address_.port),
-                                 QString::fromStdString(address_.host));
+  // A name is looked up first, on its own: a slow name server is then told apart from a server
+  // that does not answer.
+  resolving_ = true;
+  const uint64_t attempt = ++attempt_;
+  lookup_(host, &socket_, [this, attempt](const QHostInfo& info) {
+    if (attempt == attempt_ && resolving_) onLookedUp(info);
+  });
   return true;
+}
+
+void NetSerialPort::onLookedUp(const QHostInfo& info) {
+  resolving_ = false;
+  if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    fail(EHOSTUNREACH, "the name \"" + address_.host + "\" does not resolve");
+    return;
+  }
+  // The socket looks the name up again, answered from the resolver's cache, and tries each
+  // address found in turn.
+  connectSocket();
+}
+
+void NetSerialPort::connectSocket() {
+  const QString host = QString::fromStdString(address_.host);
+  const auto port = static_cast<quint16>(address_.port);
+  if (!address_.tls) {
+    socket_.connectToHost(host, port);
+  } else {
+    // The certificate must name HOST as the user wrote it (a name or an address).
+    socket_.connectToHostEncrypted(host, port, host);
+  }
 }
 
 std::string NetSerialPort::configureTls() {
@@ -297,6 +337,8 @@ std::string NetSerialPort::withTls(std::string message) const {
 void NetSerialPort::close() {
   if (state_ == State::Closed) return;
   state_ = State::Closed;
+  resolving_ = false;
+  ++attempt_;
   connectTimer_.stop();
   agreementTimer_.stop();
   offerTimer_.stop();
@@ -374,7 +416,13 @@ void NetSerialPort::onReadyRead() {
   if (server != velnor::ComPortProtocol::Server::Unknown && server != velnor::ComPortProtocol::Server::Agreed) {
     // Plain text first is a server turning the connection away ("Port already in use"): its
     // close tells why, in its own words.
-    if (serverText_.empty()) fail(EPROTO, withTls(velnor::serverMismatchText(server, velnor::hostPort(address_))));
+    if (serverText_.empty()) {
+      fail(EPROTO, withTls(velnor::serverMismatchText(server, velnor::hostPort(address_))), true);
+    }
+    return;
+  }
+  if (!protocol_->lineMismatch().empty()) {
+    fail(EPROTO, "the server at " + velnor::hostPort(address_) + " " + protocol_->lineMismatch());
     return;
   }
   if (state_ == State::Agreeing && protocol_->ready()) becomeReady();
@@ -416,9 +464,10 @@ std::string NetSerialPort::closedText() const {
   return "the server closed the connection, saying \"" + said + "\"";
 }
 
-void NetSerialPort::fail(int code, const std::string& why) {
+void NetSerialPort::fail(int code, const std::string& why, bool opening) {
   if (lineErrorRaised_) return;
   lineErrorRaised_ = true;
+  failedOpening_ = opening || state_ == State::Connecting || state_ == State::Agreeing;
   errorCode_ = code;
   errorString_ = why;
   // Let go of the connection before telling anyone; the reply bytes already here are dropped

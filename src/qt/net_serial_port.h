@@ -18,8 +18,10 @@
 // dates, the issuer) and its remedy in errorString().
 #pragma once
 
+#include <QHostInfo>
 #include <QSslSocket>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,10 @@ struct TlsFiles {
 // match the certificate), or "" when they can.
 std::string tlsFilesError(const TlsFiles& files);
 
+// Looks a host name up and calls back once with the result (on the GUI thread). The default is
+// the system's resolver; a test gives one that is slow or never answers.
+using HostLookup = std::function<void(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
+
 class NetSerialPort : public velnor::SerialPort {
  public:
   // The bound on making the connection, name resolution included.
@@ -49,7 +55,8 @@ class NetSerialPort : public velnor::SerialPort {
   // later, and a raw server in front of a silent camera is spared telnet bytes until then).
   static constexpr int kAgreementTimeoutMs = 3000, kOfferGraceMs = 1000;
 
-  explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs, TlsFiles tls = {});
+  explicit NetSerialPort(velnor::NetAddress address, int connectTimeoutMs = kConnectTimeoutMs, TlsFiles tls = {},
+                         HostLookup lookup = {});
   ~NetSerialPort() override;
 
   void setPortNumber(int n) override { portNumber_ = n; }
@@ -69,6 +76,7 @@ class NetSerialPort : public velnor::SerialPort {
   // lineRate() stays 0: behind the server may be a real line or a pseudo-terminal, and its rate
   // is not known over raw TCP.
   bool reconnectsOnCancel() const override { return true; }
+  bool failedOpening() const override { return failedOpening_; }
   // A connection whose peer has vanished is noticed within about this long of silence.
   static constexpr int kKeepAliveIdleS = 5, kKeepAliveIntervalS = 2, kKeepAliveProbes = 3;
 
@@ -77,10 +85,15 @@ class NetSerialPort : public velnor::SerialPort {
 
  private:
   enum class State { Closed, Connecting, Agreeing, Ready };
+  // Connects to the address found for the host (the host itself when it is an address).
+  void connectSocket();
+  void onLookedUp(const QHostInfo& info);
   void onConnected();
   void becomeReady();
   void onReadyRead();
-  void fail(int code, const std::string& why);
+  // opening: the port is to count as never opened, whatever the state (a raw connection stands
+  // at once, and only the server's first bytes tell it is of the wrong kind).
+  void fail(int code, const std::string& why, bool opening = false);
   // Sets up TLS for the next connection; "" or why it cannot be.
   std::string configureTls();
   // Why the server's certificate was not accepted, and what to do about it.
@@ -101,6 +114,11 @@ class NetSerialPort : public velnor::SerialPort {
   velnor::NetAddress address_;
   int connectTimeoutMs_;
   TlsFiles tls_;
+  HostLookup lookup_;
+  // The name is being looked up (the connection is not yet being made); bumped by every open
+  // and close, so that a lookup's late answer for an earlier attempt is passed over.
+  bool resolving_ = false;
+  uint64_t attempt_ = 0;
   // Plain connections use it as a QTcpSocket.
   QSslSocket socket_;
   // Set when the server's certificate was refused: the handshake's failure that follows reports it.
@@ -113,6 +131,8 @@ class NetSerialPort : public velnor::SerialPort {
   int errorCode_ = 0;
   std::string errorString_;
   bool lineErrorRaised_ = false;
+  // The last failure came before the connection stood and the server agreed.
+  bool failedOpening_ = false;
   bool redeliverPending_ = false;
   // Plain text the server sent last (a camera's frames always hold a byte above 0x7F): a server
   // that turns the connection away says why before it closes ("Port already in use").

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -68,6 +69,27 @@ void View::widenAddressField() {
   // The frame and the padding a line edit draws around its text, as the style has them.
   const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) + 8;
   edit->setMinimumWidth(std::max(edit->minimumWidth(), text + frame));
+  // The lines under it span the field and the list of recent addresses beside it.
+  int width = edit->minimumWidth();
+  if (QWidget* recent = widget(app_.form2().get<tk::ComboBox>("NetRecent"))) width += 6 + recent->sizeHint().width();
+  steadyLines(width);
+}
+
+void View::steadyLines(int width) {
+  // What the chooser says under the address field changes with every key typed, from nothing to
+  // a refusal of several lines: the lines wrap within the field's width and keep a fixed room,
+  // so that the field and the window stay where they are while the address is typed.
+  struct Room {
+    const char* name;
+    int lines;
+  };
+  for (const Room& room : {Room{"NetMessage", 5}, Room{"PortDevice", 2}}) {
+    auto* label = qobject_cast<QLabel*>(widget(app_.form2().get<tk::Label>(room.name)));
+    if (!label) continue;
+    label->setWordWrap(true);
+    const QMargins m = label->contentsMargins();
+    label->setFixedSize(width, room.lines * label->fontMetrics().lineSpacing() + m.top() + m.bottom());
+  }
 }
 
 void View::buildMainWindow(MainWindow& mw) {

@@ -45,6 +45,8 @@ class View {
   FormView* viewOf(const tk::Control& control) const;
   void buildMainWindow(MainWindow& mw);
   void widenAddressField();
+  // The chooser's lines under the address field keep their room, `width` wide, whatever they say.
+  void steadyLines(int width);
   // Esc for "Cancel" and F10 for the menus, in the main window.
   void addKeys(MainWindow& mw);
   void dropMainWindow();

@@ -13,8 +13,14 @@ std::string slowAnswerHint(int tries) {
          std::to_string(std::max(tries, Resender::kMaxTries)) + ", no need to press Cancel";
 }
 
+namespace {
+bool closedHint(const std::string& note) {
+  return note == kPortClosedHint || note == kNotConnectedHint || note == kConnectionLostHint;
+}
+}  // namespace
+
 bool showsNoReplyHint(const std::string& note) {
-  return note == kNoReplyHint || note == kDamagedRepliesHint || note == kPortClosedHint;
+  return note == kNoReplyHint || note == kDamagedRepliesHint || closedHint(note);
 }
 
 NoReplyHint::NoReplyHint(ModuleContext& ctx)
@@ -25,7 +31,12 @@ NoReplyHint::NoReplyHint(ModuleContext& ctx)
   // The start-up clears the busy flag itself; "Cancel" ends in the start-up as well.
   ctx.connection.startupResets.push_back([this] { hide(); });
   ctx.connection.cancelHooks.push_back([this] { hide(); });
-  link_.lineFailed.push_back([this] { show(kPortClosedHint); });
+  link_.lineFailed.push_back([this] {
+    const SerialPort& port = link_.port();
+    // Only a network port fails by itself before it is open, and only a network port is made
+    // anew by "Cancel"; a local adapter has to be plugged in again first.
+    show(port.failedOpening() ? kNotConnectedHint : port.reconnectsOnCancel() ? kConnectionLostHint : kPortClosedHint);
+  });
 }
 
 void NoReplyHint::onLine(const LineEvent& e) {
@@ -69,7 +80,7 @@ void NoReplyHint::NoReplyTimerTimer() {
     status_.setNote(slowAnswerHint(link_.machine().tries()), tk::StatusBar::Tone::Plain);
     // Looked at again: a page's read whose tries are spent is waited for without a resend.
     arm();
-  } else if (status_.note() != kPortClosedHint) {
+  } else if (!closedHint(status_.note())) {
     show(damaged_ ? kDamagedRepliesHint : kNoReplyHint);
   }
 }

@@ -20,7 +20,11 @@ inline constexpr const char* kDamagedRepliesHint =
     "Only damaged replies from the camera: check the cable and the line settings, then press Cancel";
 // The port failed (an adapter pulled out, a network server gone).
 inline constexpr const char* kPortClosedHint = "The port is closed: plug the adapter in again, then press Cancel";
-// The note shows one of the three hints above.
+// A network port: the connection could not be made, or stood and was lost.
+inline constexpr const char* kNotConnectedHint =
+    "The connection to the server could not be made: check the address and the server, then press Cancel";
+inline constexpr const char* kConnectionLostHint = "The connection to the server was lost: press Cancel to connect again";
+// The note shows one of the hints above.
 bool showsNoReplyHint(const std::string& note);
 inline constexpr int kNoReplyMs = 2000;
 // A transfer's word whose answer is slow: the tool waits on by itself, trying again.

@@ -53,8 +53,9 @@ const Bytes kSettings19200Two = cat({
     sb({2, 8}),                       // SET-DATASIZE 8
     sb({3, 1}),                       // SET-PARITY none
     sb({4, 2}),                       // SET-STOPSIZE 2
-    sb({5, 3}),                       // SET-CONTROL hardware flow control
+    sb({5, 1}),                       // SET-CONTROL no flow control
     sb({5, 8}),                       // SET-CONTROL DTR on
+    sb({5, 11}),                      // SET-CONTROL RTS on
 });
 
 // What a server sends as it accepts a connection (the option requests and offers first, then the
@@ -140,6 +141,8 @@ TEST(ComPortProtocol, DataHeldForOneLineSettingIsDroppedWhenTheSettingChanges) {
 
 TEST(ComPortProtocol, ServerBytesAreUnescapedAndItsAnswersNoted) {
   Wire w;
+  w.p.setBaudRate(19200);
+  w.p.setStopBits(2);
   w.p.start();
   // The server agrees to the option, offers echo (refused), answers the baud rate, and sends
   // camera data with doubled 0xFF bytes, one pair split across two reads.
@@ -154,6 +157,66 @@ TEST(ComPortProtocol, ServerBytesAreUnescapedAndItsAnswersNoted) {
   EXPECT_EQ(w.data(), (Bytes{0x83, 0xFF, 0x0D, 0x00}));
   w.receive({IAC, 0x41});
   EXPECT_EQ(w.data(), (Bytes{0xFF, 0x41}));
+  EXPECT_EQ(w.p.lineMismatch(), "");
+}
+
+// Each setting's answer is what the server's port now runs at. The probe moves on before the
+// answers come, so each answers the oldest setting not yet answered; the first that differs
+// (not a 0, which tells nothing) is the line running otherwise than the tool believes.
+TEST(ComPortProtocol, TheServersAnswersAreComparedWithWhatWasAsked) {
+  struct Case {
+    const char* name;
+    Bytes answers;
+    std::string mismatch;
+  };
+  const Case cases[] = {
+      {"as asked, in order", cat({sb({101, 0, 0, 0x25, 0x80}), sb({102, 8}), sb({103, 1}), sb({104, 1}),
+                                  sb({101, 0, 0, 0x4B, 0x00}), sb({104, 2})}),
+       ""},
+      {"zeros and control answers tell nothing", cat({sb({101, 0, 0, 0, 0}), sb({104, 0}), sb({105, 3})}), ""},
+      {"a rate its port cannot do", cat({sb({101, 0, 0, 0x25, 0x80}), sb({101, 0, 0, 0x12, 0xC0})}),
+       "set its serial port to 4,800 baud when asked for 19,200 baud; its port cannot run the camera's line so"},
+      {"another frame format", cat({sb({102, 7})}),
+       "set its serial port to 7 data bits when asked for 8 data bits; its port cannot run the camera's line so"},
+      {"parity", cat({sb({103, 3})}),
+       "set its serial port to even parity when asked for no parity; its port cannot run the camera's line so"},
+      {"stop bits", cat({sb({104, 1}), sb({104, 1})}),
+       "set its serial port to 1 stop bit when asked for 2 stop bits; its port cannot run the camera's line so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wire w;
+    w.p.setBaudRate(9600);
+    w.p.start();
+    w.receive({IAC, DO, 44});
+    w.p.setBaudRate(19200);
+    w.p.setStopBits(2);
+    w.receive(c.answers);
+    EXPECT_EQ(w.p.lineMismatch(), c.mismatch);
+  }
+}
+
+// FLOWCONTROL-SUSPEND holds the camera's data until the server resumes; what was held for a line
+// setting that changed meanwhile is dropped, as before the server agreed.
+TEST(ComPortProtocol, ASuspendedServerGetsNoDataUntilItResumes) {
+  Wire w;
+  w.p.start();
+  w.receive({IAC, DO, 44});
+  w.take();
+  w.receive(sb({108}));
+  EXPECT_TRUE(w.p.suspended());
+  w.send({0x89, 0x11});
+  EXPECT_TRUE(w.take().empty());
+  w.receive(sb({109}));
+  EXPECT_EQ(w.take(), (Bytes{0x89, 0x11}));
+  w.receive(sb({108}));
+  w.send({0x80, 0x00});
+  w.p.setBaudRate(9600);
+  EXPECT_EQ(w.take(), sb({1, 0, 0, 0x25, 0x80})) << "settings still go out";
+  w.receive(sb({109}));
+  EXPECT_TRUE(w.take().empty()) << "the frame written for the old rate went out";
+  w.send({0x81, 0x00});
+  EXPECT_EQ(w.take(), (Bytes{0x81, 0x00}));
 }
 
 // What a server sends that the tool did not ask for changes nothing: refused options stay off,

@@ -19,7 +19,9 @@ TEST(NetAddress, GoodAddresses) {
   const Row rows[] = {
       {"rfc2217://camera-3.site.example:4001", NetAddress::Scheme::Rfc2217, "camera-3.site.example", 4001},
       {"tcp://192.168.1.20:2000", NetAddress::Scheme::Tcp, "192.168.1.20", 2000},
-      {"RFC2217://[fe80::1]:1", NetAddress::Scheme::Rfc2217, "fe80::1", 1},
+      {"RFC2217://[fe80::1%eth0]:1", NetAddress::Scheme::Rfc2217, "fe80::1%eth0", 1},
+      {"rfc2217://[FEBF::9%25enp3s0]:4001", NetAddress::Scheme::Rfc2217, "FEBF::9%enp3s0", 4001},
+      {"tcp://[fec0::1]:4001", NetAddress::Scheme::Tcp, "fec0::1", 4001},
       {"tcp://[::ffff:10.0.0.1]:65535", NetAddress::Scheme::Tcp, "::ffff:10.0.0.1", 65535},
       {"rfc2217://localhost:00080", NetAddress::Scheme::Rfc2217, "localhost", 80},
       {"tcp://10.0.0.0:2000", NetAddress::Scheme::Tcp, "10.0.0.0", 2000},
@@ -80,6 +82,15 @@ TEST(NetAddress, MalformedAddressesAreRefusedWithTheirReason) {
       {"rfc2217://::1:4001", "an IPv6 address goes in brackets: write rfc2217://[IPv6]:PORT, not \"rfc2217://::1:4001\""},
       {"rfc2217://[::1:4001", "unclosed '[' in \"rfc2217://[::1:4001\": write rfc2217://[IPv6]:PORT"},
       {"rfc2217://[zz]:4001", "\"zz\" in \"rfc2217://[zz]:4001\" is no IPv6 address"},
+      // A link-local address names no interface by itself: the system could not say which to use.
+      {"rfc2217://[fe80::1]:4001",
+       "the link-local address \"fe80::1\" in \"rfc2217://[fe80::1]:4001\" needs the interface it is reached through: "
+       "write [fe80::1%INTERFACE], as in [fe80::1%eth0]"},
+      {"tcp://[fe80::1%]:4001",
+       "\"\" in \"tcp://[fe80::1%]:4001\" is no interface name: write [ADDRESS%INTERFACE], as in [fe80::1%eth0]"},
+      {"tcp://[fe80::1%eth/0]:4001",
+       "\"eth/0\" in \"tcp://[fe80::1%eth/0]:4001\" is no interface name: write [ADDRESS%INTERFACE], as in "
+       "[fe80::1%eth0]"},
       // The resolver would read these as 127.0.0.8, 127.0.0.1 and 127.0.0.1.
       {"tcp://127.000.000.010:2000",
        "\"127.000.000.010\" in \"tcp://127.000.000.010:2000\" is no plain IPv4 address (a leading zero reads as "

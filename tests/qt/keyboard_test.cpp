@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -156,6 +157,35 @@ TEST(Keyboard, TheChoosersAddressFieldShowsAWholeAddress) {
   const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
   EXPECT_GE(inside.width() - edit->textMargins().left() - edit->textMargins().right(), textWidth);
   EXPECT_GE(edit->width(), textWidth);
+}
+
+// Typing an address, through the refusals of its unfinished forms to a whole one, moves nothing
+// in the chooser: the field stays where it is and the window keeps its size, however long the
+// message under the field is.
+TEST(Keyboard, TypingAnAddressLeavesTheChooserStill) {
+  KeyRig r;
+  QWidget* chooser = r.view->window(r.app->form2());
+  auto* edit = qobject_cast<QLineEdit*>(r.view->widget(r.app->form2().get<tk::Edit>("NetAddress")));
+  ASSERT_NE(edit, nullptr);
+  chooser->show();
+  QApplication::processEvents();
+  const QSize size = chooser->size();
+  const QRect field(edit->mapTo(chooser, QPoint(0, 0)), edit->size());
+  const std::string typed = "rfc2217://127.000.000.010:4001x";
+  edit->setFocus();
+  for (size_t n = 1; n <= typed.size(); ++n) {
+    QTest::keyClicks(edit, QString(QChar(typed[n - 1])));
+    QApplication::processEvents();
+    SCOPED_TRACE(typed.substr(0, n));
+    ASSERT_EQ(edit->text().toStdString(), typed.substr(0, n));
+    ASSERT_EQ(chooser->size(), size);
+    ASSERT_EQ(QRect(edit->mapTo(chooser, QPoint(0, 0)), edit->size()), field);
+  }
+  // The longest refusal is shown whole, not cut off.
+  auto* message = qobject_cast<QLabel*>(r.view->widget(r.app->form2().get<tk::Label>("NetMessage")));
+  ASSERT_NE(message, nullptr);
+  EXPECT_FALSE(message->text().isEmpty());
+  EXPECT_GE(message->height(), message->heightForWidth(message->width())) << message->text().toStdString();
 }
 
 }  // namespace

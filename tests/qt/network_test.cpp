@@ -5,9 +5,12 @@
 // settings hold. A connection that cannot be made is reported once with its reason.
 #include <gtest/gtest.h>
 
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cerrno>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -17,6 +20,7 @@
 #include "link/net_address.h"
 #include "net_support.h"
 #include "qt/net_serial_port.h"
+#include "shell/no_reply_hint.h"
 #include "window_rig.h"
 
 namespace {
@@ -190,6 +194,7 @@ TEST(Network, TheServerGoingAwayFailsOnceKeepsNoPartialFileAndCancelReconnects) 
     EXPECT_EQ(r.dialogs.shown[0].caption, "VELNOR");
     EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].detail, r.url("rfc2217") + ": the server closed the connection");
+    EXPECT_EQ(r.mw->StatusBar1->note(), velnor::kConnectionLostHint);
     EXPECT_EQ(r.lineErrors, 1);
     EXPECT_FALSE(r.port->isOpen());
     // Neither a partial dump nor a temporary file; the upload's source untouched.
@@ -258,28 +263,39 @@ struct Unanswering {
   }
 };
 
+// A connection that cannot be made is the port failing to open, not the line failing: the open
+// error, with the system's number for the reason.
 TEST(Network, AConnectionThatCannotBeMadeIsReportedOnceWithItsReason) {
   Unanswering silent;
   const int nobody = net_rig::freePort();
+  // A name server that never answers: the lookup, not the server, is what is slow.
+  const velnor::qt::HostLookup stalled = [](const QString&, QObject*, std::function<void(const QHostInfo&)>) {};
   struct Case {
     std::string url;
     std::string reason;
+    int code;
+    velnor::qt::HostLookup lookup;
   };
   const Case cases[] = {
-      {"rfc2217://127.0.0.1:" + std::to_string(nobody), "the server refused the connection"},
-      {"tcp://camera.invalid:4001", "the name \"camera.invalid\" does not resolve"},
-      {"rfc2217://127.0.0.1:" + std::to_string(silent.port), "no answer from the server within 2 s"},
+      {"rfc2217://127.0.0.1:" + std::to_string(nobody), "the server refused the connection", ECONNREFUSED, {}},
+      {"tcp://camera.invalid:4001", "the name \"camera.invalid\" does not resolve", EHOSTUNREACH, {}},
+      {"rfc2217://127.0.0.1:" + std::to_string(silent.port), "no answer from the server within 2 s", ETIMEDOUT, {}},
+      {"rfc2217://camera-box.site.example:4001",
+       "the name \"camera-box.site.example\" was not resolved within 2 s: the name server is slow or cannot be "
+       "reached; try again, or give the server's IP address",
+       ETIMEDOUT, stalled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    NetRig r;
-    r.openWindow(c.url, 2000);
+    window_rig::WindowRig<velnor::qt::NetSerialPort> r("net-open");
+    r.openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(c.url), 2000, velnor::qt::TlsFiles{}, c.lookup));
     // The whole probe runs out, each tick trying anew; the user hears of it once.
     ASSERT_TRUE(r.pump.waitFor(20000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
     EXPECT_LT(r.idleCpuSeconds(2500), 0.5);
     ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
-    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text, "オープンエラー ErrorCode = " + std::to_string(c.code)) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].detail, c.url + ": " + c.reason);
+    EXPECT_EQ(r.mw->StatusBar1->note(), velnor::kNotConnectedHint);
   }
 }
 
@@ -371,7 +387,7 @@ TEST(Network, AServerOfTheWrongKindIsNamedWithTheFormToUse) {
     // Each probe tick tries anew; the user hears of it once.
     ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
     ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
-    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("オープンエラー", 0), 0u) << r.said();
     EXPECT_EQ(r.dialogs.shown[0].detail, r.url(c.scheme) + ": " + c.reason("127.0.0.1:" + std::to_string(r.tcpPort)));
     EXPECT_EQ(r.mw->link->repliesReceived, 0u);
   }
@@ -458,6 +474,37 @@ TEST(Network, AConnectionThatStandsLateStillProbesEachRateAtItsOwn) {
   EXPECT_TRUE(r.dialogs.shown.empty()) << r.said();
 }
 
+// A link-local address of this machine and the interface it is on ("" when there is none).
+std::pair<std::string, std::string> linkLocalAddress() {
+  std::ifstream in("/proc/net/if_inet6");
+  std::string hex, index, prefix, scope, flags, name;
+  while (in >> hex >> index >> prefix >> scope >> flags >> name) {
+    if (scope != "20" || hex.size() != 32) continue;
+    std::string text;
+    for (size_t i = 0; i < 32; i += 4) text += (i ? ":" : "") + hex.substr(i, 4);
+    return {text, name};
+  }
+  return {};
+}
+
+// A link-local address reaches the server through the interface written after '%'.
+TEST(Network, ALinkLocalAddressConnectsThroughItsInterface) {
+  const auto [local, interface] = linkLocalAddress();
+  if (local.empty()) GTEST_SKIP() << "no interface here has a link-local address";
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress(QString::fromStdString(local + "%" + interface)), 0))
+      << server.errorString().toStdString();
+  int accepted = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+    while (server.nextPendingConnection()) ++accepted;
+  });
+  window_rig::WindowRig<velnor::qt::NetSerialPort> r("net-zone");
+  const std::string url = "tcp://[" + local + "%" + interface + "]:" + std::to_string(server.serverPort());
+  r.openWindow(std::make_unique<velnor::qt::NetSerialPort>(address(url)));
+  EXPECT_TRUE(r.pump.waitFor(10000, [&] { return accepted == 1; })) << r.said();
+  EXPECT_TRUE(r.pump.waitFor(10000, [&] { return r.port->connected(); })) << r.said();
+}
+
 // Over TLS the tool talks to a server only once its certificate is verified for the address
 // against the CA it was told to trust: a good certificate finds the camera and reads the page
 // through either form; one made out to another name, issued by an unknown CA or expired is
@@ -509,7 +556,7 @@ TEST(Network, TlsTalksOnlyToAServerWhoseCertificateIsVerifiedForTheAddress) {
     }
     ASSERT_TRUE(r.pump.waitFor(30000, [&] { return r.mw->StatusBar1->panel(0) == "Not Connect"; })) << r.said();
     ASSERT_EQ(r.dialogs.shown.size(), 1u) << r.said();
-    EXPECT_EQ(r.dialogs.shown[0].text.rfind("入出力エラー", 0), 0u) << r.said();
+    EXPECT_EQ(r.dialogs.shown[0].text.rfind("オープンエラー", 0), 0u) << r.said();
     std::string head = url + ": " + c.head;
     head.replace(head.find("PORT"), 4, std::to_string(r.tcpPort));
     const std::string& detail = r.dialogs.shown[0].detail;

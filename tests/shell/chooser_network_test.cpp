@@ -50,15 +50,15 @@ TEST(ChooserNetwork, AnAddressInTheFieldIsOpenedAndShownAndRemembered) {
   EXPECT_EQ(r.recent().items(), std::vector<std::string>{"tcp://10.0.0.9:2000"});
   EXPECT_EQ(r.device(), "Com1 = /dev/ttyS0");
   r.app->form2().get<tk::RadioGroup>("Com_Port").userSelect(2);
-  r.field().userEditText(" rfc2217://[fe80::2]:4001 ");
-  EXPECT_EQ(r.device(), "Com3 = rfc2217://[fe80::2]:4001");
+  r.field().userEditText(" rfc2217://[fe80::2%eth0]:4001 ");
+  EXPECT_EQ(r.device(), "Com3 = rfc2217://[fe80::2%eth0]:4001");
   EXPECT_EQ(r.message(), "");
   r.go();
   ASSERT_NE(r.app->form1(), nullptr);
-  EXPECT_EQ(r.opened, std::vector<std::string>{"rfc2217://[fe80::2]:4001"});
+  EXPECT_EQ(r.opened, std::vector<std::string>{"rfc2217://[fe80::2%eth0]:4001"});
   // The caption names the port as designed; the address is shown in the chooser.
   EXPECT_EQ(r.app->form1()->form.caption(), "VELNOR Com3");
-  const std::vector<std::string> recent{"rfc2217://[fe80::2]:4001", "tcp://10.0.0.9:2000"};
+  const std::vector<std::string> recent{"rfc2217://[fe80::2%eth0]:4001", "tcp://10.0.0.9:2000"};
   EXPECT_EQ(r.recent().items(), recent);
   ASSERT_EQ(r.saved.size(), 1u);
   EXPECT_EQ(r.saved[0], recent);
@@ -69,7 +69,7 @@ TEST(ChooserNetwork, AnAddressInTheFieldIsOpenedAndShownAndRemembered) {
   EXPECT_EQ(r.field().text(), "tcp://10.0.0.9:2000");
   r.go();
   EXPECT_EQ(r.opened.back(), "tcp://10.0.0.9:2000");
-  EXPECT_EQ(r.saved.back(), (std::vector<std::string>{"tcp://10.0.0.9:2000", "rfc2217://[fe80::2]:4001"}));
+  EXPECT_EQ(r.saved.back(), (std::vector<std::string>{"tcp://10.0.0.9:2000", "rfc2217://[fe80::2%eth0]:4001"}));
 
   // An empty field opens the port's device again.
   r.exitMainWindow();
