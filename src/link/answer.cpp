@@ -95,12 +95,24 @@ void AnswerBook::expire(int64_t now) {
 
 void AnswerBook::sent(const uint8_t* c, int64_t now, int rate) {
   expire(now);
+  haveCandidate_ = false;
   owed_.push_back({answerKey(c), now, rate});
   while (owed_.size() > kRemembered) owed_.pop_front();
   due_ = true;
 }
 
 void AnswerBook::released() { due_ = false; }
+
+int64_t AnswerBook::heldBackUntil(const uint8_t* c, int64_t now) const {
+  const AnswerKey next = answerKey(c);
+  int64_t until = -1;
+  for (const Owed& o : owed_) {
+    if (now - o.at >= kOwedMs || o.key == next || o.key.c0 != next.c0) continue;
+    // Either echoing the class alone: an answer to one fits the other.
+    if (o.key.parts <= 1 || next.parts <= 1) until = std::max(until, o.at + kOwedMs);
+  }
+  return until;
+}
 
 size_t AnswerBook::match(const uint8_t* r, int rate, size_t end) const {
   // An answer sent at another line rate never arrives whole: only commands sent at this rate.
@@ -121,7 +133,29 @@ void AnswerBook::lateAnswer(const AnswerKey& key, const uint8_t* r) {
   copySource(r, key);
 }
 
+const char* AnswerBook::repeated(const uint8_t* r) { return keepIfFits(r, kRepeatedAnswer); }
+
+const char* AnswerBook::keepIfFits(const uint8_t* r, const char* why) {
+  const Owed& outstanding = owed_.back();
+  const bool fits = fitsStrictly(r, outstanding.key) || (!outstanding.strictOnly && fitsLoosely(r, outstanding.key));
+  if (fits && !haveCandidate_) {
+    std::copy(r, r + 7, candidate_);
+    haveCandidate_ = true;
+    candidateUntil_ = outstanding.at + kOwedMs;
+  }
+  return why;
+}
+
+const uint8_t* AnswerBook::takeCandidate() {
+  const AnswerKey outstanding = owed_.back().key;
+  // Every command before it has had its time too.
+  owed_.clear();
+  taken(outstanding, candidate_);
+  return lastBytes_;
+}
+
 void AnswerBook::taken(const AnswerKey& key, const uint8_t* r) {
+  haveCandidate_ = false;
   lastKey_ = key;
   std::copy(r, r + 7, lastBytes_);
   haveLast_ = true;
@@ -146,16 +180,16 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     // Where they fit an older command too, they may as well be the answer to a later try of the
     // command just answered, sent back to back: row 1 takes them for that, so that its answer is
     // not left to be taken for another command's.
-    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return kRepeatedAnswer;
+    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return repeated(r);
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
-    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return kRepeatedAnswer;
+    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return repeated(r);
     // So is the same bytes as that answer, however late, where they echo that command in more
     // parts than the one they fit (a read known by its class alone): an answer of its own would
     // have to hold the very data of the other's.
     if (m < n && repeatsLast && lastKey_.parts > owed_[m].key.parts && std::equal(r, r + 7, lastBytes_))
-      return kRepeatedAnswer;
+      return repeated(r);
     if (m < n) {
       // Only tries in a row of the same command: with another command between them, the reply
       // is the earlier one's late answer, and the answers of those between are still to come.
@@ -163,16 +197,16 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
                                             [&](const Owed& o) { return o.key == outstanding; });
       if (!askedTheSame) lateAnswer(owed_[m].key, r);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
-      if (!askedTheSame) return kNoLongerAwaited;
+      if (!askedTheSame) return keepIfFits(r, kNoLongerAwaited);
       // The outstanding command or an earlier try of it right before: either answer will do.
-      // The tries after the one answered stay owed, unless their answers would echo no more than
-      // the class: any answer of the class fits them, the next command's own included.
-      if (outstanding.parts <= 1) owed_.clear();
+      // The tries after the one answered stay owed: their answers may still come. Where those
+      // would echo no more than the class, a command of the class waits until they can no longer
+      // come (heldBackUntil): its own answer could not be told from theirs.
       taken(outstanding, r);
       return nullptr;
     }
     if (tooEarly) return kArrivedBeforeSent;
-    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return kRepeatedAnswer;
+    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return repeated(r);
     if (outstanding.mustEcho) return kNotEchoed;
     // A normal reply always keeps the class of the command it answers: one of another class is
     // a late answer to a command forgotten since.

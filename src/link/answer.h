@@ -55,6 +55,9 @@ inline constexpr const char* kAfterNoise = "came right behind stray bytes and fi
 inline constexpr const char* kHeldBroken =
     "was followed right behind by bytes that are no copy of it: read out of step, dropped";
 inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
+inline constexpr const char* kTakenAtLast =
+    "no other answer came for the command outstanding in the time an answer can take: the reply passed over as a "
+    "repeat was its answer, taken now";
 
 class AnswerBook {
  public:
@@ -76,6 +79,12 @@ class AnswerBook {
     due_ = false;
   }
   bool due() const { return due_; }
+  // When the command may go out (-1: now): a command of a class whose answers echo the class
+  // alone, or one that echoes its class alone, waits while a command of that class given up or
+  // tried before may still be answered, since neither's answer could be told from the other's
+  // (copies of answers on the line make counting them no help). Not for the same command again,
+  // where either answer will do.
+  int64_t heldBackUntil(const uint8_t* command7, int64_t now) const;
   const AnswerKey& outstandingKey() const { return owed_.back().key; }
 
   // What a reply received at this rate is. tooEarly: the command outstanding cannot have been
@@ -88,6 +97,15 @@ class AnswerBook {
                     bool behindLast = false);
   // The reply taken answered the command outstanding.
   bool answeredOutstanding() const { return answered_; }
+  // A reply passed over as a repeat (row 3) or as an older command's late answer (row 1) that
+  // fits the command outstanding as well: identical answers back to back (a copy, or the next
+  // answer), or an answer to one of several tries whose first answer was lost, cannot be told
+  // from that command's own. If nothing else has answered the command by the time its answer can
+  // no longer come, that reply was its answer.
+  // -1: none waits.
+  int64_t candidateDeadline() const { return due_ && haveCandidate_ ? candidateUntil_ : -1; }
+  // Takes the reply kept so (at its deadline); returns its bytes.
+  const uint8_t* takeCandidate();
 
   size_t owedCount() const { return owed_.size(); }
 
@@ -106,7 +124,15 @@ class AnswerBook {
   void taken(const AnswerKey& key, const uint8_t* r);
   void lateAnswer(const AnswerKey& key, const uint8_t* r);
 
+  // Passes a reply over (as a repeat, or as an older command's late answer), keeping it when it
+  // fits the command outstanding too; returns why.
+  const char* repeated(const uint8_t* r);
+  const char* keepIfFits(const uint8_t* r, const char* why);
+
   std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding
+  uint8_t candidate_[7] = {};
+  bool haveCandidate_ = false;
+  int64_t candidateUntil_ = 0;
   bool due_ = false;
   bool answered_ = false;
   AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)

@@ -59,10 +59,9 @@ void Link::setIdle() {
 void Link::resetParser() {
   parser_.reset();
   machine_.restart();
-  if (deferred_) {
-    deferred_ = false;
-    if (busy == 1) writeCommand();
-  }
+  // A command waiting for the line to settle or drain is dropped: the start-up takes the line
+  // over, and its own first frame goes out now.
+  deferred_ = false;
   rearm();
 }
 
@@ -105,10 +104,12 @@ int Link::StxCommand(int n) {
   }
   buf[5] = static_cast<uint8_t>(ui_.cameraId ? ui_.cameraId->position() & 0xFF : 0);
   buf[6] = frameChecksum(buf, 6);
-  if (machine_.settling() && ui_.scheduler) {
-    // Its answer would come into the noise and be discarded with it: the frame goes out once the
-    // line has fallen quiet.
+  if (ui_.scheduler && heldBack()) {
+    // Its answer would come into the noise and be discarded with it, or could not be told from
+    // an answer still owed to an earlier command: the frame goes out once the line has fallen
+    // quiet, or once that answer can no longer come.
     deferred_ = true;
+    rearm();
     return 0;
   }
   writeCommand();
@@ -140,6 +141,15 @@ void Link::stray(uint8_t b) {
   // make it (and the time to redraw it) grow without end.
   constexpr size_t kPanelChars = 512;
   if (ui_.status && ui_.status->panel(2).size() < kPanelChars) ui_.status->setPanel(2, ui_.status->panel(2) + h);
+}
+
+bool Link::heldBack() {
+  const bool wasDraining = machine_.draining();
+  const bool held = machine_.holdsBack(buf, now());
+  if (machine_.draining() && !wasDraining) {
+    for (auto& f : drainStarted) f();
+  }
+  return held;
 }
 
 void Link::writeCommand() {
@@ -333,6 +343,16 @@ void Link::act(LinkMachine::Do what) {
     case LinkMachine::Do::Judge:
       judgeHeld();
       break;
+    case LinkMachine::Do::TakeLate: {
+      // Handed to the page as if it had just come; the parser's own bytes are kept.
+      uint8_t parsing[7];
+      std::copy(buf + 7, buf + 14, parsing);
+      std::copy(machine_.takenLate(), machine_.takenLate() + 7, buf + 7);
+      tellFate(kTakenAtLast);
+      takeReply();
+      std::copy(parsing, parsing + 7, buf + 7);
+      break;
+    }
     case LinkMachine::Do::GiveUp: {
       uint8_t frame[7];
       std::copy(machine_.frame(), machine_.frame() + 7, frame);
@@ -379,7 +399,7 @@ void Link::onDeadline(uint64_t generation) {
   if (wasHolding && what != LinkMachine::Do::Judge) heldBroken();
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();
-  if (deferred_ && !machine_.settling()) {
+  if (deferred_ && !heldBack()) {
     deferred_ = false;
     if (busy == 1) writeCommand();
   }

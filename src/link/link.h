@@ -130,6 +130,9 @@ class Link {
   std::function<void(const uint8_t* frame, const char* why)> onGiveUp;
   // The line failed (reported once); the port is closed.
   std::vector<std::function<void()>> lineFailed;
+  // A command waits to go out until answers still owed to earlier commands, which could not be
+  // told from its own, can no longer come.
+  std::vector<std::function<void()>> drainStarted;
   // An open port that was not ready at once (a network connection being made) became ready.
   std::vector<std::function<void()>> portReady;
   // The answer taken for a transfer's word is in doubt (LinkMachine::takeDoubt): its frame.
@@ -197,6 +200,8 @@ class Link {
   void forgetStalePartial();
   // Writes the command in buf and tells the machine.
   void writeCommand();
+  // Whether the command in buf is to wait (the line settling, or draining); tells drainStarted.
+  bool heldBack();
   LinkMachine::Resend resendKind(const uint8_t* frame7) const;
   double minAnswerMs() const;
   void tellPort(PortEvent::What what) {

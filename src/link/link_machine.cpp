@@ -125,9 +125,23 @@ bool LinkMachine::heldByte(uint8_t b, int64_t now) {
   return false;
 }
 
+bool LinkMachine::holdsBack(const uint8_t* c, int64_t now) {
+  if (state_ == State::Settling) return true;
+  const int64_t until = book_.heldBackUntil(c, now);
+  if (until <= now) {
+    if (state_ == State::Draining) state_ = State::Idle;
+    return false;
+  }
+  if (state_ == State::Idle || state_ == State::Draining) {
+    state_ = State::Draining;
+    quietAt_ = until;
+  }
+  return true;
+}
+
 void LinkMachine::restart() {
   if (state_ == State::Holding) state_ = State::Waiting;
-  if (state_ == State::Settling) state_ = book_.due() ? State::Waiting : State::Idle;
+  if (state_ == State::Settling || state_ == State::Draining) state_ = book_.due() ? State::Waiting : State::Idle;
   quietAt_ = -1;
 }
 
@@ -136,11 +150,13 @@ void LinkMachine::released() {
   resendable_ = false;
   resendAfterSettle_ = false;
   resendAt_ = -1;
-  // A reply held for the command given up is dropped with it.
-  if (state_ == State::Waiting || state_ == State::Holding) state_ = State::Idle;
+  // A reply held for the command given up is dropped with it, and a command waiting to go out.
+  if (state_ == State::Waiting || state_ == State::Holding || state_ == State::Draining) state_ = State::Idle;
 }
 
 LinkMachine::Do LinkMachine::due(int64_t now) {
+  // The command waiting goes out now (the link asks holdsBack() again).
+  if (state_ == State::Draining) return Do::Nothing;
   if (state_ == State::Holding) {
     if (now < quietAt_) return Do::Nothing;
     // Only silence right behind it, or a whole copy, speaks for its framing.
@@ -157,6 +173,13 @@ LinkMachine::Do LinkMachine::due(int64_t now) {
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
     if (book_.due() && resendable_) return tryFailed(kBadChecksum, true);
     return Do::Nothing;
+  }
+  if (state_ == State::Waiting && book_.due() && book_.candidateDeadline() >= 0 && now >= book_.candidateDeadline()) {
+    const uint8_t* r = book_.takeCandidate();
+    std::copy(r, r + 7, late_.begin());
+    state_ = State::Idle;
+    resendAt_ = -1;
+    return Do::TakeLate;
   }
   if (state_ == State::Waiting && book_.due() && resendable_ && resendAt_ >= 0 && now >= resendAt_) {
     // RFC 6298 (5.5): the resend time backs off, and stays backed off for the next word until
@@ -216,9 +239,11 @@ void LinkMachine::newTransfer() {
 }
 
 int64_t LinkMachine::deadline() const {
-  if (state_ == State::Settling || state_ == State::Holding) return quietAt_;
-  if (state_ == State::Waiting && book_.due() && resendable_) return resendAt_;
-  return -1;
+  if (state_ == State::Settling || state_ == State::Holding || state_ == State::Draining) return quietAt_;
+  if (state_ != State::Waiting || !book_.due()) return -1;
+  const int64_t resend = resendable_ ? resendAt_ : -1, late = book_.candidateDeadline();
+  if (resend < 0 || late < 0) return std::max(resend, late);
+  return std::min(resend, late);
 }
 
 int LinkMachine::tryTimeMs() const {

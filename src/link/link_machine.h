@@ -10,6 +10,8 @@
 //             for kQuietMs. Frames carry no delimiter and their data can hold any byte, so a
 //             frame found by reading on inside noise could be a rotation of an answer with a
 //             good checksum; only a frame that starts after a silence is trusted.
+//   Draining  a command waits to go out until the answers still owed to earlier commands, which
+//             could not be told from its own, can no longer come (AnswerBook::heldBackUntil).
 //   Holding   a reply that holds its first byte again came while a command waits: the first
 //             bytes of a broken copy of an answer read with the start of the whole answer make
 //             such a frame, and its good checksum can be chance. It is judged once the line has
@@ -26,9 +28,10 @@ namespace velnor {
 
 class LinkMachine {
  public:
-  enum class State : uint8_t { Idle, Waiting, Settling, Holding };
+  enum class State : uint8_t { Idle, Waiting, Settling, Holding, Draining };
   // What the link is to do now.
-  enum class Do : uint8_t { Nothing, Resend, GiveUp, Judge };
+  // TakeLate: the reply the book kept (AnswerBook::candidateDeadline) is the answer, taken now.
+  enum class Do : uint8_t { Nothing, Resend, GiveUp, Judge, TakeLate };
   // Whether a command may go out again when its answer does not come: a transfer's word (given
   // up after its last try, with the transfer's message), or a page's read (whose last try is
   // then waited for as any command is, until "Cancel").
@@ -84,6 +87,10 @@ class LinkMachine {
   const uint8_t* held() const { return held_.data(); }
   // The reply taken was the answer to the command outstanding (not one that came unasked).
   bool answeredOutstanding() const { return book_.answeredOutstanding(); }
+  // A command is to go out: true when it is to wait (settling, or draining until the answers
+  // its own could be taken for can no longer come); the deadline then tells when to ask again.
+  bool holdsBack(const uint8_t* command7, int64_t now);
+  bool draining() const { return state_ == State::Draining; }
   // A frame failed its checksum: the line is let settle. startedAt: when its first byte came.
   void spoiled(int64_t now, int64_t startedAt);
   // A frame begun and left silent was dropped before a command went out (startedAt as above).
@@ -131,6 +138,8 @@ class LinkMachine {
   bool resendWait() const { return book_.due() && resendable_ && !triesSpent_; }
   int tries() const { return tries_; }
   const uint8_t* frame() const { return frame_.data(); }
+  // The reply taken by TakeLate.
+  const uint8_t* takenLate() const { return late_.data(); }
   const char* reason() const { return reason_; }
   int resendTimeMs() const { return rtoMs_; }
   const AnswerBook& book() const { return book_; }
@@ -166,6 +175,7 @@ class LinkMachine {
   int64_t resendAt_ = -1;  // Waiting: when the try is given up
   int64_t quietAt_ = -1;   // Settling: when the line counts as quiet; Holding: when it is judged
   std::array<uint8_t, 7> held_{};
+  std::array<uint8_t, 7> late_{};
   int heldCopied_ = 0;  // bytes of a copy of the reply held come so far
   bool strayBehindHeld_ = false;  // stray bytes came right behind it, and no copy yet
   const char* reason_ = nullptr;  // why the last try failed

@@ -31,6 +31,10 @@ NoReplyHint::NoReplyHint(ModuleContext& ctx)
   // The start-up clears the busy flag itself; "Cancel" ends in the start-up as well.
   ctx.connection.startupResets.push_back([this] { hide(); });
   ctx.connection.cancelHooks.push_back([this] { hide(); });
+  link_.drainStarted.push_back([this] {
+    NoReplyTimer->stop();
+    status_.setNote(kDrainHint, tk::StatusBar::Tone::Plain);
+  });
   link_.lineFailed.push_back([this] {
     const SerialPort& port = link_.port();
     // Only a network port fails by itself before it is open, and only a network port is made
@@ -46,6 +50,7 @@ void NoReplyHint::onLine(const LineEvent& e) {
   switch (e.kind) {
     case LineKind::Sent:
       damaged_ = false;
+      if (status_.note() == kDrainHint) status_.setNote("");
       arm();
       break;
     case LineKind::BadChecksum:
@@ -67,6 +72,8 @@ void NoReplyHint::onLine(const LineEvent& e) {
 void NoReplyHint::NoReplyTimerTimer() {
   NoReplyTimer->stop();
   if (link_.busy == 0) return;
+  // The next command waits for the camera's late answers, and the note says so.
+  if (link_.machine().draining()) return;
   // A transfer's word that will be sent again if its answer does not come: the tool is not
   // stuck, and the user is told which try it waits on.
   if (link_.machine().resendWait()) {
@@ -96,7 +103,7 @@ void NoReplyHint::hide() {
   NoReplyTimer->stop();
   // The note may tell something else meanwhile (a transfer's resends and time left).
   const std::string& note = status_.note();
-  if (showsNoReplyHint(note)) status_.setNote("");
+  if (showsNoReplyHint(note) || note == kDrainHint) status_.setNote("");
   if (note.rfind("Waiting for a slow answer", 0) == 0) resender_.restoreNote();
 }
 

@@ -29,6 +29,9 @@ bool showsNoReplyHint(const std::string& note);
 inline constexpr int kNoReplyMs = 2000;
 // A transfer's word whose answer is slow: the tool waits on by itself, trying again.
 std::string slowAnswerHint(int tries);
+// The next command waits for late answers of the camera's that could be taken for its own.
+inline constexpr const char* kDrainHint =
+    "Waiting up to 6 s for late answers from the camera before the next command: no need to press Cancel";
 
 class NoReplyHint : public Module {
  public:

@@ -552,8 +552,18 @@ void Harness::sample() {
     busySince_ = now;
   }
   // The link waits for an answer before it sends the command again (a transfer's word, a page's
-  // read): the no-reply hint is not owed meanwhile.
+  // read), or for late answers before it sends the next (saying so): the no-reply hint is not
+  // owed meanwhile.
   if (mw->link->machine().resendWait()) {
+    lastResendWait_ = now;
+  }
+  if (mw->link->machine().draining()) {
+    // Unless a later message took its place (a change refused while the command waits, the port
+    // closed); never that the camera does not answer.
+    const std::string& note = mw->StatusBar1->note();
+    if (busySince_ >= 0 && (note.empty() || note == velnor::kNoReplyHint || note == velnor::kDamagedRepliesHint)) {
+      fail("4.hint", "the next command waits for late answers, yet the status bar shows \"" + mw->StatusBar1->note() + "\"");
+    }
     lastResendWait_ = now;
   }
   checkNoReplyHint();

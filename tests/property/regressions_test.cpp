@@ -496,3 +496,53 @@ TEST(LinkRegression, OtherFaultsTheRunFound) {
        {0x89, 0x11}},
   });
 }
+
+// Answers the book cannot tell apart: two identical error replies back to back (the reset's and
+// the next command's, or one and its copy), a read's second try answered with data in R1 that
+// reads like the next command's answer, an answer taken for one of several tries of a read. The
+// tool neither waits for ever nor takes another command's answer: a reply passed over that fits
+// the command outstanding is its answer once no other can come, and a command of a class whose
+// answers echo the class alone waits until the answers owed to earlier ones can no longer come.
+TEST(LinkRegression, AnswersThatCannotBeToldApartAreWaitedOut) {
+  CameraParams twinErrors = recorded(true, 38400, {0, 0, 1, 0, 0, 1, 0, 26}, 1, 1698);
+  twinErrors.errorForm = 1;
+  CameraParams r1Data = recorded(true, 19200, {}, 1, 0, 1);
+  r1Data.dataInR1 = true;
+  CameraParams r1DataLost = recorded(false, 19200, {0, 55, 0, 1, 0, 0, 0, 1}, 478, 2105);
+  r1DataLost.dataInR1 = true;
+  expectAllHold({
+      {"the reset's E0 and the next command's E0 back to back (failed before: 4.stall.unanswered.passed-over)",
+       twinErrors,
+       {steps::wait(4), steps::control("Rgain", 0), steps::wait(3), steps::page("AFT"), steps::page("ALC"),
+        steps::wait(1), steps::control("ALC", 0), steps::page("ALC"), steps::wait(2), steps::reset(14929),
+        steps::control("ALCAutoLv", 0, 2207), steps::control("ALCAutoLv", 0), steps::wait(2000),
+        steps::control("ALCAutoLv", 0), steps::page("ALC")},
+       {0x81, 0x91}},
+      {"a resent read's first answer spoiled, the next read's answer like the second try's "
+       "(failed before: 4.stall.unanswered.passed-over)",
+       r1Data,
+       {steps::noise(), steps::reset(), steps::page("Len"), steps::page("ALC"), steps::wait(39), steps::page("AFT"),
+        steps::control("AFT_Get", 0), steps::wait(1), steps::page("EEP"), steps::wait(2)},
+       {0x83, 0x30}},
+      {"an auto-focus read sent twice, its second answer like the next read's (failed before: 1.flight.stale)",
+       r1DataLost,
+       {steps::page("AFT", 956), steps::wait(93), steps::control("AFT_MF", 0), steps::cancel(), steps::resends(),
+        steps::control("AFT_Get", 0, 5154), steps::page("EASY")},
+       {0x83, 0x01}},
+  });
+}
+
+// A command waiting for the line when "Cancel" starts the search again is dropped, not written
+// just before the search's own first frame.
+TEST(LinkRegression, TheSearchDropsACommandWaitingForTheLine) {
+  CameraParams noisy = recorded(false, 38400, {1, 1, 1, 0, 1, 0, 1, 0}, 1, 0, 1);
+  expectAllHold({
+      {"a focus step held back, then the search's tick (failed before: 1.flight and 5.frame.page.upload)",
+       noisy,
+       {steps::page("EEP"), steps::upload({{0x83, 0x0000, 0x0000, false}, {0x92, 0x0000, 0x0000, false}}, false),
+        steps::noise(), steps::page("Len"), steps::wait(2), steps::page("Col"), steps::page("Len"), steps::page("DSP"),
+        steps::wait(2), steps::cancel(), steps::cancel(), steps::page("AFT"), steps::unplug(), steps::replug(),
+        steps::control("AFT_PF", 0), steps::page("Len"), steps::wait(1)},
+       {0x83, 0x30}},
+  });
+}
