@@ -1,13 +1,19 @@
 // The EEPROM 1 dump through a serial device server on loopback against the same dump on the
 // pseudo-terminal directly, in one run: the simulated camera with the line's own time at
-// 38,400 baud, ser2net (RFC 2217 accepter on 127.0.0.1) in front of its terminal, plainly and
-// inside TLS (a CA and a certificate for 127.0.0.1 made with openssl for the run). Prints the
-// times, their ratios to the direct dump and the resident memory before and after each dump.
+// 38,400 baud, ser2net (RFC 2217 accepter on 127.0.0.1, configured as the README's example) in
+// front of its terminal, plainly and inside TLS (a CA and a certificate for 127.0.0.1 made with
+// openssl for the run). The three dumps run twice: with the camera writing each reply as one
+// block, then byte by byte at the line's pace as a real camera's UART does, which a server that
+// waits for the tool's acknowledgement before sending on makes pay on every command. Prints the
+// times, their ratios to the direct dump of the same kind and the resident memory before and
+// after each dump.
 //
-//   velnor_bench_net [--chardelay]     (needs ser2net and openssl on the PATH)
+//   velnor_bench_net [--chardelay] [--no-nodelay]     (needs ser2net and openssl on the PATH)
 //
 // --chardelay keeps ser2net's default small wait after the camera's bytes (to fill network
 // packets); without it the configuration turns that wait off, as the README recommends.
+// --no-nodelay leaves the Nagle delay on in ser2net's accepters (no tcp(nodelay)), to see what
+// a server configured without it costs.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -94,10 +100,32 @@ Result dump(velnor::SerialPort& port, const std::string& file) {
   return {s, before, residentKiB()};
 }
 
+struct Row {
+  Result direct, net, tls;
+};
+
+void printRow(const char* what, const Result& r, const Result& direct) {
+  std::printf("  %-22s %7.3f s  %5.3fx   RSS %ld -> %ld KiB\n", what, r.seconds, r.seconds / direct.seconds, r.rssBefore,
+              r.rssAfter);
+}
+
+const char* verdict(bool met) { return met ? "met" : "not met"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool chardelay = argc > 1 && std::string(argv[1]) == "--chardelay";
+  bool chardelay = false, nodelay = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--chardelay") {
+      chardelay = true;
+    } else if (arg == "--no-nodelay") {
+      nodelay = false;
+    } else {
+      die("unknown argument " + arg + " (usage: velnor_bench_net [--chardelay] [--no-nodelay])");
+    }
+  }
+  // The camera's thread inherits this: a byte due in 260 us leaves then, not 50 us later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
   QCoreApplication app(argc, argv);
   camsim::Camera camera(38400, 1);
@@ -126,9 +154,10 @@ int main(int argc, char** argv) {
     // The same line behind both connections, one at a time.
     for (int tls = 0; tls < 2; ++tls) {
       out << "connection: &camera" << tls << "\n  accepter: telnet(rfc2217),"
-          << (tls ? "ssl(key=" + dir + "/server.key,cert=" + dir + "/server.crt)," : std::string()) << "tcp,127.0.0.1,"
-          << kPort + tls << "\n  connector: serialdev," << server.slavePath() << ",38400n81,local\n"
-          << (chardelay ? "" : "  options:\n    chardelay: false\n");
+          << (tls ? "ssl(key=" + dir + "/server.key,cert=" + dir + "/server.crt)," : std::string())
+          << (nodelay ? "tcp(nodelay)," : "tcp,") << "127.0.0.1," << kPort + tls << "\n  connector: serialdev,"
+          << server.slavePath() << ",38400n81,local\n  options:\n"
+          << (chardelay ? "" : "    chardelay: false\n") << "    kickolduser: true\n";
     }
   }
   pid_t pid = fork();
@@ -140,32 +169,51 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // ser2net binds its port
 
-  Result direct, net, tls;
-  {
-    velnor::qt::QtSerialPort port(server.slavePath());
-    direct = dump(port, dir + "/direct.dat");
-  }
-  {
-    auto address = velnor::parseNetAddress("rfc2217://127.0.0.1:" + std::to_string(kPort));
-    velnor::qt::NetSerialPort port(*address.address);
-    net = dump(port, dir + "/net.dat");
-  }
-  {
-    auto address = velnor::parseNetAddress("rfc2217+tls://127.0.0.1:" + std::to_string(kPort + 1));
-    velnor::qt::NetSerialPort port(*address.address, velnor::qt::NetSerialPort::kConnectTimeoutMs, {dir + "/ca.crt", "", ""});
-    tls = dump(port, dir + "/tls.dat");
-  }
+  auto runAll = [&](const std::string& kind) {
+    Row row;
+    {
+      velnor::qt::QtSerialPort port(server.slavePath());
+      row.direct = dump(port, dir + "/direct-" + kind + ".dat");
+    }
+    {
+      auto address = velnor::parseNetAddress("rfc2217://127.0.0.1:" + std::to_string(kPort));
+      velnor::qt::NetSerialPort port(*address.address);
+      row.net = dump(port, dir + "/net-" + kind + ".dat");
+    }
+    {
+      auto address = velnor::parseNetAddress("rfc2217+tls://127.0.0.1:" + std::to_string(kPort + 1));
+      velnor::qt::NetSerialPort port(*address.address, velnor::qt::NetSerialPort::kConnectTimeoutMs,
+                                     {dir + "/ca.crt", "", ""});
+      row.tls = dump(port, dir + "/tls-" + kind + ".dat");
+    }
+    return row;
+  };
+  const Row block = runAll("block");
+  // The same camera, now handing its replies over byte by byte.
+  server.stop();
+  server.paceBytes = true;
+  server.start();
+  const Row paced = runAll("paced");
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   server.stop();
-  if (std::ifstream(dir + "/direct.dat").rdbuf() == nullptr) die("no file");
-  std::printf("EEPROM 1 dump, 1,024 words, camera at 38,400 baud with wire time\n");
-  std::printf("  pseudo-terminal directly   %6.3f s   RSS %ld -> %ld KiB\n", direct.seconds, direct.rssBefore, direct.rssAfter);
-  std::printf("  ser2net on loopback        %6.3f s   RSS %ld -> %ld KiB\n", net.seconds, net.rssBefore, net.rssAfter);
-  std::printf("  ser2net with TLS           %6.3f s   RSS %ld -> %ld KiB\n", tls.seconds, tls.rssBefore, tls.rssAfter);
-  std::printf("  network / direct           %.3f (goal <= 1.10: %s)\n", net.seconds / direct.seconds,
-              net.seconds / direct.seconds <= 1.10 ? "met" : "not met");
-  std::printf("  TLS / direct               %.3f\n", tls.seconds / direct.seconds);
+
+  std::printf("EEPROM 1 dump, 1,024 words, camera at 38,400 baud with wire time; ser2net accepters %s, chardelay %s\n",
+              nodelay ? "tcp(nodelay)" : "tcp (Nagle on)", chardelay ? "on" : "off");
+  for (const auto& [title, row] : {std::pair<const char*, const Row&>{"replies in one block", block},
+                                   std::pair<const char*, const Row&>{"replies byte by byte", paced}}) {
+    std::printf(" %s\n", title);
+    printRow("pseudo-terminal", row.direct, row.direct);
+    printRow("ser2net on loopback", row.net, row.direct);
+    printRow("ser2net with TLS", row.tls, row.direct);
+  }
+  const double blockNet = block.net.seconds / block.direct.seconds;
+  const double pacedNet = paced.net.seconds / paced.direct.seconds;
+  const double pacedTls = paced.tls.seconds / paced.direct.seconds;
+  std::printf(" goals\n");
+  std::printf("  block, ser2net / direct        %.3f (<= 1.10: %s)\n", blockNet, verdict(blockNet <= 1.10));
+  std::printf("  byte by byte, ser2net / direct %.3f (<= 1.30: %s)\n", pacedNet, verdict(pacedNet <= 1.30));
+  std::printf("  byte by byte, TLS / direct     %.3f (<= 1.40: %s)\n", pacedTls, verdict(pacedTls <= 1.40));
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -200,11 +200,18 @@ void PtyServer::schedule(const Answer& a, size_t inputBytes, const Line& line) {
   if (!out_.empty() && out_.back().due > start) start = out_.back().due;
   size_t parts = a.parts < 1 ? 1 : static_cast<size_t>(a.parts);
   size_t per = (a.bytes.size() + parts - 1) / parts;
+  // Paced, every byte is a delivery of its own, due when its stop bit ends.
+  const bool paced = paceBytes && byteUs > 0;
   size_t k = 0;
   for (size_t off = 0; off < a.bytes.size(); off += per, ++k) {
     size_t end = std::min(a.bytes.size(), off + per);
+    auto gap = milliseconds(static_cast<long>(k) * partGapMs);
+    if (paced) {
+      for (size_t i = off; i < end; ++i) out_.push_back(Outgoing{start + wire(i + 1) + gap, {a.bytes[i]}});
+      continue;
+    }
     Outgoing o;
-    o.due = start + wire(end) + milliseconds(static_cast<long>(k) * partGapMs);
+    o.due = start + wire(end) + gap;
     o.bytes.assign(a.bytes.begin() + static_cast<long>(off), a.bytes.begin() + static_cast<long>(end));
     out_.push_back(std::move(o));
   }

@@ -41,6 +41,10 @@ class PtyServer {
 
   // Models the time bytes take on the wire at the tool's line settings. Set before start().
   bool wireTime = false;
+  // With wireTime: each reply byte is written on its own when its last bit would be on the wire,
+  // as the camera's UART hands them over, rather than the whole reply once its last byte is in.
+  // Set before start().
+  bool paceBytes = false;
   // Gap between the deliveries of a reply the camera splits, so the tool sees them apart.
   int partGapMs = 5;
   // The tool's line settings changed (called on the serving thread, before the bytes that

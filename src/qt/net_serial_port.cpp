@@ -362,6 +362,11 @@ void NetSerialPort::onConnected() {
     setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+#ifdef TCP_QUICKACK
+    // Acknowledge the server's bytes at once (see onReadyRead()).
+    const int one = 1;
+    setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+#endif
   }
   protocol_->start();
   if (protocol_->ready()) {
@@ -401,6 +406,15 @@ bool NetSerialPort::write(const uint8_t* data, size_t n) {
 void NetSerialPort::onReadyRead() {
   if (state_ != State::Agreeing && state_ != State::Ready) return;
   QByteArray bytes = socket_.readAll();
+#ifdef TCP_QUICKACK
+  // A server without nodelay holds a camera's byte-by-byte reply back until its first byte is
+  // acknowledged, and the system delays that acknowledgement (40 ms) hoping to carry it on the
+  // next command: an EEPROM 1 dump took 11 times as long, and 1.02 times with this (no change
+  // with nodelay). The system drops quick acknowledgement again on its own: re-arm it.
+  if (const int one = 1, fd = static_cast<int>(socket_.socketDescriptor()); fd >= 0) {
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+  }
+#endif
   if (!bytes.isEmpty()) heardServer_ = true;
   const bool text = !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);

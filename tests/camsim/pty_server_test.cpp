@@ -53,8 +53,9 @@ class ToolEnd {
   }
 #endif
 
-  // Writes the bytes and collects what comes back until `want` bytes or the time is up.
-  Bytes exchange(const Bytes& out, size_t want, int timeoutMs) {
+  // Writes the bytes and collects what comes back until `want` bytes or the time is up; *reads
+  // counts the reads that brought bytes.
+  Bytes exchange(const Bytes& out, size_t want, int timeoutMs, size_t* reads = nullptr) {
     if (::write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return {};
     Bytes in;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -66,6 +67,7 @@ class ToolEnd {
       uint8_t b[64];
       ssize_t n = ::read(fd_, b, sizeof b);
       if (n > 0) in.insert(in.end(), b, b + n);
+      if (n > 0 && reads) ++*reads;
     }
     return in;
   }
@@ -138,3 +140,20 @@ TEST(PtyServer, HearsARateSetAsAPlainNumber) {
   EXPECT_EQ(tool.exchange(kLineRead, 7, 2000), (Bytes{0x89, 0x11, 0x01, 0xCA, 0x00, 0x00, 0x9B}));
 }
 #endif
+
+TEST(PtyServer, PacedBytesLeaveOneAtATimeInOrder) {
+  // At 9,600 baud a byte takes over a millisecond on the wire: a reader that is awake sees them
+  // apart, where a reply written whole comes in one read.
+  camsim::Camera cam(9600);
+  camsim::PtyServer server(cam);
+  server.wireTime = true;
+  server.paceBytes = true;
+  std::string err;
+  ASSERT_TRUE(server.open(&err)) << err;
+  server.start();
+  ToolEnd tool(server.slavePath(), B9600);
+  ASSERT_TRUE(tool.ok());
+  size_t reads = 0;
+  EXPECT_EQ(tool.exchange(kLineRead, 7, 2000, &reads), (Bytes{0x89, 0x11, 0x00, 0xCA, 0x00, 0x00, 0x9C}));
+  EXPECT_GT(reads, 1u);
+}
