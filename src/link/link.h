@@ -147,6 +147,8 @@ class Link {
   // The probe's first tick: the next line failure is reported. Until then one report covers
   // them all, so a network port that fails to connect on every probe tick tells the user once.
   void rearmLineErrorReport() { lineErrorReported_ = false; }
+  // A command in buf waits to go out until the line settles or drains.
+  bool commandWaiting() const { return deferred_; }
   void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
   // The line rate the port was last set to (0: never).
   int lineRate() const { return rate_; }

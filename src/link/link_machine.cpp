@@ -23,6 +23,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, d
   pageRead_ = resend == Resend::Read;
   resendable_ = pageRead_ || (resend == Resend::Word && resendableClass(f[0]));
   tries_ = 1;
+  lineBusy_ = false;
   triesSpent_ = false;
   failedAnswers_ = 0;
   silentTries_ = 0;
@@ -49,6 +50,7 @@ const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onH
                                bool behindLast) {
   const char* why = book_.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast);
   watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
+  if (why) lineBusy_ = true;
   if (why || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;
   resendAt_ = -1;
@@ -58,8 +60,10 @@ const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onH
     tailFrame_ = frame_;
   }
   // Karn's rule: only a word answered at its first try measures the line, since the answer to
-  // a resent word may answer any of its tries.
-  if (resendable_ && tries_ == 1 && echoes(r, answerKey(frame_.data()))) sample(now - sentAt_);
+  // a resent word may answer any of its tries. Nor does one whose answer came behind others
+  // (the late answers to a word before, queued in the camera): its time is theirs, and would
+  // hold the resend time high for the words after, each lost answer then waiting that long.
+  if (resendable_ && tries_ == 1 && !lineBusy_ && echoes(r, answerKey(frame_.data()))) sample(now - sentAt_);
   return nullptr;
 }
 
@@ -79,6 +83,7 @@ const uint8_t* LinkMachine::takeDoubt() {
 
 void LinkMachine::spoiled(int64_t now, int64_t startedAt) {
   tailSpoiled(startedAt);
+  lineBusy_ = true;
   state_ = State::Settling;
   quietAt_ = now + kQuietMs;
 }

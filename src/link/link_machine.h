@@ -168,6 +168,9 @@ class LinkMachine {
   // only when an answer to it comes spoiled.
   bool triesSpent_ = false;
   int tries_ = 0;
+  // Since the command went out, a reply was passed over or a frame spoiled: its answer's time
+  // does not measure the line.
+  bool lineBusy_ = false;
   int failedAnswers_ = 0;  // answers to this word refused so far
   int silentTries_ = 0;    // tries timed out since the camera last showed it answers
   int64_t sentAt_ = 0;

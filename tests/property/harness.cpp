@@ -756,6 +756,7 @@ void Harness::selectPage(const std::string& caption) {
   inAction_ = true;
   mw->PageControl1->userSelect(index);
   inAction_ = false;
+  noteOwnWaiting();
   if (!changes) {
     chainClean_ = wasClean;
     return;
@@ -789,6 +790,7 @@ void Harness::changeControl(const std::string& name, int value) {
       break;
   }
   inAction_ = false;
+  noteOwnWaiting();
   // A change the busy link refused leaves the control showing what the person set, and a
   // button such as "+1" moves the camera without reading the page again: the page shows the
   // camera's values again once it is read again.
@@ -843,6 +845,7 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   mw->form.get<tk::Button>(k.button).userClick();
   starting_ = -1;
   inAction_ = false;
+  noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
   if (takeOver && started(before) && !startEnded_ && mw->resender->active()) {
@@ -887,6 +890,7 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   mw->form.get<tk::Button>("PtoC0").userClick();
   starting_ = -1;
   inAction_ = false;
+  noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
   if (takeOver && started(before) && !startEnded_) {
@@ -940,6 +944,7 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
   mw->form.get<tk::Button>("CompareButton").userClick();
   starting_ = -1;
   inAction_ = false;
+  noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
   if (takeOver && started(before) && !startEnded_) {
@@ -954,6 +959,7 @@ void Harness::pressCancel() {
   inAction_ = true;
   mw->form.get<tk::Button>("CancelPush").userClick();
   inAction_ = false;
+  noteOwnWaiting();
   chainClean_ = false;
   if (!line.unplugged()) stallExcused_ = false;
 }
@@ -964,6 +970,7 @@ void Harness::pressReset() {
   inAction_ = true;
   mw->form.get<tk::Button>("Reset").userClick();
   inAction_ = false;
+  noteOwnWaiting();
   chainClean_ = false;
   if (running && sent_.size() > before) interrupt("\"Reset\"", "reset");
 }
@@ -975,6 +982,7 @@ void Harness::pullCable() {
   inAction_ = true;
   line.unplug();
   inAction_ = false;
+  noteOwnWaiting();
 }
 
 void Harness::plugCableIn() {
@@ -988,6 +996,7 @@ void Harness::toggleResends() {
   inAction_ = true;
   mw->ResendLostWords->userClick();
   inAction_ = false;
+  noteOwnWaiting();
   resendsOn_ = mw->ResendLostWords->checked();
   if (!resendsOn_ && active_) active_->resendsWereOff = true;
 }
@@ -1299,9 +1308,23 @@ void Harness::checkNoReplyHint() {
                      mw->StatusBar1->note() + "\" instead of the no-reply hint");
 }
 
+void Harness::noteOwnWaiting() {
+  // The link holds a step's command back until the line settles or drains: when it goes out
+  // later, it is still that step's own.
+  velnor::Link& link = *mw->link;
+  if (link.commandWaiting()) {
+    ownWaiting_.emplace();
+    std::copy(link.buf, link.buf + 7, ownWaiting_->begin());
+  }
+}
+
 // 5. Nothing of an interrupted transfer goes out afterwards.
 void Harness::checkNothingAfterInterruption(const uint8_t* frame) {
   if (inAction_) return;
+  if (ownWaiting_ && std::equal(frame, frame + 7, ownWaiting_->begin())) {
+    ownWaiting_.reset();
+    return;
+  }
   // The frame just before sent again (a page's read resent): that one was checked when it went,
   // unless it went before the transfer was interrupted.
   const bool resentAfter = !sent_.empty() && std::equal(frame, frame + 7, sent_.back().frame.begin());
@@ -1407,10 +1430,12 @@ void Harness::checkPageShowsCamera() {
     inAction_ = true;
     mw->PageControl1->userSelect(mw->PageControl1->indexOfCaption(other));
     inAction_ = false;
+    noteOwnWaiting();
     runUntilIdle(10000);
     inAction_ = true;
     mw->PageControl1->userSelect(mw->PageControl1->indexOfCaption(page));
     inAction_ = false;
+    noteOwnWaiting();
     runUntilIdle(10000);
     snapshotPage(into);
   };

@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -259,6 +260,9 @@ class Harness {
 
   std::vector<Sent> sent_;
   bool inAction_ = false;
+  // A step's command the link held back at the step's end (see noteOwnWaiting()).
+  std::optional<std::array<uint8_t, 7>> ownWaiting_;
+  void noteOwnWaiting();
   bool startEnded_ = false;  // the transfer being started ended with its message at once
   int starting_ = -1;  // the kind of transfer a click is starting (Transfer::Dump ...), -1: none
   int64_t lastProgress_ = 0;
