@@ -848,7 +848,7 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && (started(before) || mw->link->commandWaiting()) && !startEnded_ && mw->resender->active()) {
+  if (takeOver && started(before) && !startEnded_ && mw->resender->active()) {
     startWatching(*active_);
     expectedFiles_.push_back(path);
   } else {
@@ -893,7 +893,7 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && (started(before) || mw->link->commandWaiting()) && !startEnded_) {
+  if (takeOver && started(before) && !startEnded_) {
     startWatching(*active_);
   } else {
     active_ = was;
@@ -947,7 +947,7 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
   noteOwnWaiting();
   dialogs.files.clear();
   chainClean_ = false;
-  if (takeOver && (started(before) || mw->link->commandWaiting()) && !startEnded_) {
+  if (takeOver && started(before) && !startEnded_) {
     startWatching(*active_);
   } else {
     active_ = was;
