@@ -133,8 +133,6 @@ void AnswerBook::lateAnswer(const AnswerKey& key, const uint8_t* r) {
   copySource(r, key);
 }
 
-const char* AnswerBook::repeated(const uint8_t* r) { return keepIfFits(r, kRepeatedAnswer); }
-
 const char* AnswerBook::keepIfFits(const uint8_t* r, const char* why) {
   const Owed& outstanding = owed_.back();
   const bool fits = fitsStrictly(r, outstanding.key) || (!outstanding.strictOnly && fitsLoosely(r, outstanding.key));
@@ -180,16 +178,16 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     // Where they fit an older command too, they may as well be the answer to a later try of the
     // command just answered, sent back to back: row 1 takes them for that, so that its answer is
     // not left to be taken for another command's.
-    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return repeated(r);
+    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return keepIfFits(r, kRepeatedAnswer);
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
-    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return repeated(r);
+    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return keepIfFits(r, kRepeatedAnswer);
     // So is the same bytes as that answer, however late, where they echo that command in more
     // parts than the one they fit (a read known by its class alone): an answer of its own would
     // have to hold the very data of the other's.
     if (m < n && repeatsLast && lastKey_.parts > owed_[m].key.parts && std::equal(r, r + 7, lastBytes_))
-      return repeated(r);
+      return keepIfFits(r, kRepeatedAnswer);
     if (m < n) {
       // Only tries in a row of the same command: with another command between them, the reply
       // is the earlier one's late answer, and the answers of those between are still to come.
@@ -206,7 +204,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
       return nullptr;
     }
     if (tooEarly) return kArrivedBeforeSent;
-    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return repeated(r);
+    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return keepIfFits(r, kRepeatedAnswer);
     if (outstanding.mustEcho) return kNotEchoed;
     // A normal reply always keeps the class of the command it answers: one of another class is
     // a late answer to a command forgotten since.

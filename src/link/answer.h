@@ -56,8 +56,8 @@ inline constexpr const char* kHeldBroken =
     "was followed right behind by bytes that are no copy of it: read out of step, dropped";
 inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
 inline constexpr const char* kTakenAtLast =
-    "no other answer came for the command outstanding in the time an answer can take: the reply passed over as a "
-    "repeat was its answer, taken now";
+    "no other answer came for the command outstanding in the time an answer can take: the reply passed over "
+    "before was its answer, taken now";
 
 class AnswerBook {
  public:
@@ -126,7 +126,6 @@ class AnswerBook {
 
   // Passes a reply over (as a repeat, or as an older command's late answer), keeping it when it
   // fits the command outstanding too; returns why.
-  const char* repeated(const uint8_t* r);
   const char* keepIfFits(const uint8_t* r, const char* why);
 
   std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding

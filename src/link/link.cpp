@@ -307,16 +307,22 @@ void Link::heldBroken() {
   parser_.reset();
 }
 
+void Link::asReceived(const uint8_t* reply7, const std::function<void()>& handle) {
+  uint8_t parsing[7];
+  std::copy(buf + 7, buf + 14, parsing);
+  std::copy(reply7, reply7 + 7, buf + 7);
+  handle();
+  std::copy(parsing, parsing + 7, buf + 7);
+}
+
 void Link::judgeHeld() {
-  uint8_t copy[7];
-  std::copy(buf + 7, buf + 14, copy);
-  std::copy(machine_.held(), machine_.held() + 7, buf + 7);
-  if (const char* stale = machine_.reply(buf + 7, heldAt_, rate_, heldOnHand_, heldAfterStray_, heldBehindLast_)) {
-    tellFate(stale);
-  } else {
-    takeReply();
-  }
-  std::copy(copy, copy + 7, buf + 7);
+  asReceived(machine_.held(), [this] {
+    if (const char* stale = machine_.reply(buf + 7, heldAt_, rate_, heldOnHand_, heldAfterStray_, heldBehindLast_)) {
+      tellFate(stale);
+    } else {
+      takeReply();
+    }
+  });
 }
 
 void Link::takeReply() {
@@ -343,16 +349,12 @@ void Link::act(LinkMachine::Do what) {
     case LinkMachine::Do::Judge:
       judgeHeld();
       break;
-    case LinkMachine::Do::TakeLate: {
-      // Handed to the page as if it had just come; the parser's own bytes are kept.
-      uint8_t parsing[7];
-      std::copy(buf + 7, buf + 14, parsing);
-      std::copy(machine_.takenLate(), machine_.takenLate() + 7, buf + 7);
-      tellFate(kTakenAtLast);
-      takeReply();
-      std::copy(parsing, parsing + 7, buf + 7);
+    case LinkMachine::Do::TakeLate:
+      asReceived(machine_.takenLate(), [this] {
+        tellFate(kTakenAtLast);
+        takeReply();
+      });
       break;
-    }
     case LinkMachine::Do::GiveUp: {
       uint8_t frame[7];
       std::copy(machine_.frame(), machine_.frame() + 7, frame);

@@ -202,6 +202,9 @@ class Link {
   void forgetStalePartial();
   // Writes the command in buf and tells the machine.
   void writeCommand();
+  // Runs handle with a reply kept aside (held, or taken late) in the reply bytes, as if it had
+  // just come; the bytes the parser has of the next frame are kept.
+  void asReceived(const uint8_t* reply7, const std::function<void()>& handle);
   // Whether the command in buf is to wait (the line settling, or draining); tells drainStarted.
   bool heldBack();
   LinkMachine::Resend resendKind(const uint8_t* frame7) const;
