@@ -57,6 +57,8 @@ bool memoryWordClass(uint8_t c0) { return among(kWordReads, c0) || among(kWordWr
 
 AnswerKey answerKey(const uint8_t* c) {
   AnswerKey k{c[0], c[1], c[2], 2, 0};
+  k.c3 = c[3];
+  k.c4 = c[4];
   k.mustEcho = (c[0] == kLineSettingsClass && c[1] == kLineSettingsRead) || memoryWordClass(c[0]);
   if (c[0] == kRamRead || r1CarriesData(c[0], c[1])) k.parts = 1;
   if (uint16_t top = eepromTop(c[0])) {

@@ -31,6 +31,10 @@ struct AnswerKey {
   // word reads and writes (whose data can repeat their own echo, so that a frame read from the
   // start of a broken copy of the answer can have a good checksum and the class).
   bool mustEcho = false;
+  // The command's data. Keys are equal only for the same command sent again (a try, a read
+  // asked anew), where either answer will do; a write of other data to the same place has an
+  // answer of its own, which the earlier write's answer must not stand for.
+  uint8_t c3 = 0, c4 = 0;
   bool operator==(const AnswerKey&) const = default;
 };
 AnswerKey answerKey(const uint8_t* command7);

@@ -260,10 +260,11 @@ void Connection::PONTimer2Timer() {
   T_stop_bit->setItemIndex((s_.probeLineFormat & 0x04) ? 1 : 0);
   showSettings(kRates[item].text, T_stop_bit->itemIndex() == 1);
   if (rememberLine) rememberLine({kRates[item].baud, T_stop_bit->itemIndex() == 1 ? 2 : 1});
-  // A command the user sent during the settle keeps its answer: the page read then waits like
-  // any read refused while the link is busy.
-  if (!link_.answerDue()) link_.setIdle();
-  router_.PageCheck();
+  // A command the user sent during the settle keeps its answer (and its resend, or its turn on
+  // the line): the page read then waits like any read refused while the link is busy. A
+  // transfer started meanwhile owns the page: its read would take the transfer's answers.
+  if (!link_.commandPending()) link_.setIdle();
+  if (!link_.transferRuns()) router_.PageCheck();
 }
 
 void Connection::toolLineSettingsClick() {

@@ -77,6 +77,11 @@ class Link {
   // A command went out and no reply has answered it yet (the busy flag is also set while a
   // reply is being handled, and some commands are released without waiting for their answer).
   bool answerDue() const { return machine_.due(); }
+  // The command in buf is still the link's business: its answer is due, it goes out again after
+  // the line settles, or it waits to go out.
+  bool commandPending() const { return machine_.due() || machine_.resendComing() || deferred_; }
+  // A transfer (dump, upload, compare) runs: its answers are routed by its own sub-mode.
+  bool transferRuns() const { return transfer_; }
   // The reply now being handled answered a command outstanding (not one that came unasked).
   bool replyAnswered = false;
   // Bytes already received behind the reply now being handled: a transfer's last word, whose

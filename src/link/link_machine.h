@@ -133,6 +133,8 @@ class LinkMachine {
   State state() const { return state_; }
   bool settling() const { return state_ == State::Settling; }
   bool due() const { return book_.due(); }
+  // A refused answer's word goes out again once the line has settled.
+  bool resendComing() const { return state_ == State::Settling && resendAfterSettle_ && resendable_; }
   // The command outstanding (a transfer's word, a page's read) will be sent again if its answer
   // does not come.
   bool resendWait() const { return book_.due() && resendable_ && !triesSpent_; }

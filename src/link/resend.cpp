@@ -135,6 +135,8 @@ bool Resender::showsOwnNote() const { return !note_.empty() && status_.note() ==
 
 void Resender::stop(Stop why) {
   if (!active_) return;
+  ++stops_;
+  lastStop_ = why;
   Transfer t = std::move(transfer_);
   end();
   std::string message;

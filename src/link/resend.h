@@ -76,6 +76,9 @@ class Resender {
   // Stops the transfer that runs, telling its owner.
   void stop(Stop why);
   bool active() const { return active_; }
+  // How many transfers were stopped before their end, and why the last one was.
+  int stops() const { return stops_; }
+  Stop lastStop() const { return lastStop_; }
 
   // Sends the transfer's next frame as the link's send does; false when the link was busy.
   bool send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, int n);
@@ -106,6 +109,8 @@ class Resender {
   bool active_ = false;
   int page_ = -1;
   int resentWords_ = 0;
+  int stops_ = 0;
+  Stop lastStop_ = Stop::Cancel;
   int64_t startMs_ = 0;
   std::string timeLeft_;  // "" until the transfer is known to be long
   // The note this class showed last, and its tone.

@@ -804,11 +804,13 @@ void Harness::startWatching(Transfer t) {
 
 // A person about to start a transfer while the hourglass shows presses "Cancel" first and waits
 // for the tool to find the camera again (as the soak does when a command stays outstanding).
-// The click started a transfer: its first frame went out, or waits for the line to settle from
-// noise (the link holds it back so that its answer does not come into the noise).
+// The click started a transfer: its first frame went out, or waits to go out (the link holds it
+// back while the line settles from noise, or until late answers it could be taken for can no
+// longer come).
 bool Harness::started(size_t sentBefore) const {
   if (sent_.size() > sentBefore) return true;
-  return mw->resender->active() && mw->link->busy == 1 && mw->link->machine().settling();
+  return mw->resender->active() && mw->link->busy == 1 &&
+         (mw->link->machine().settling() || mw->link->commandWaiting());
 }
 
 void Harness::makeReady() {
@@ -817,6 +819,39 @@ void Harness::makeReady() {
     const int64_t end = clock.nowMs() + 6000;
     while (clock.nowMs() < end && (connecting() || !idle())) runFor(10);
   }
+}
+
+// Clicks the button that starts `t`. A transfer that still runs is either replaced by the tool
+// (the person started another: it ends without a word, and its leftovers are checked as after an
+// interruption) or goes on when the tool refused the click. During the click only the new
+// transfer's frames can go out, so they are counted as its own. True when `t` started and is
+// watched from now on; with `mustRunOn`, only when it still runs after the click.
+bool Harness::clickToStart(Transfer t, const std::string& button, bool mustRunOn) {
+  std::optional<Transfer> was = active_;
+  const bool running = active_ && !active_->ended && !active_->interrupted;
+  const int kind = t.kind;
+  active_ = std::move(t);
+  const size_t before = sent_.size();
+  const int stopsBefore = mw->resender->stops();
+  inAction_ = true;
+  starting_ = kind;
+  startEnded_ = false;
+  mw->form.get<tk::Button>(button).userClick();
+  starting_ = -1;
+  inAction_ = false;
+  noteOwnWaiting();
+  dialogs.files.clear();
+  chainClean_ = false;
+  const bool replaced =
+      running && mw->resender->stops() > stopsBefore && mw->resender->lastStop() == velnor::Resender::Stop::Replaced;
+  const bool began =
+      (!running || replaced) && started(before) && !startEnded_ && (!mustRunOn || mw->resender->active());
+  std::optional<Transfer> mine = std::move(active_);
+  active_ = std::move(was);
+  if (replaced) interrupt("starting another transfer", "replaced");
+  if (!began) return false;
+  startWatching(std::move(*mine));
+  return true;
 }
 
 void Harness::startDump(DumpOf which, bool defaultSet) {
@@ -835,25 +870,8 @@ void Harness::startDump(DumpOf which, bool defaultSet) {
   t.path = path;
   t.bar = k.bar;
   t.resendsWereOff = !resendsOn_;
-  std::optional<Transfer> was = active_;
-  const bool takeOver = !active_ || active_->ended || active_->interrupted;
-  if (takeOver) active_ = t;
-  const size_t before = sent_.size();
-  inAction_ = true;
-  starting_ = Transfer::Dump;
-  startEnded_ = false;
-  mw->form.get<tk::Button>(k.button).userClick();
-  starting_ = -1;
-  inAction_ = false;
-  noteOwnWaiting();
-  dialogs.files.clear();
-  chainClean_ = false;
-  if (takeOver && started(before) && !startEnded_ && mw->resender->active()) {
-    startWatching(*active_);
-    expectedFiles_.push_back(path);
-  } else {
-    active_ = was;
-  }
+  // A dump writes its file only when it runs on after the click.
+  if (clickToStart(std::move(t), k.button, true)) expectedFiles_.push_back(path);
 }
 
 void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
@@ -880,24 +898,7 @@ void Harness::startUpload(const std::vector<FileLine>& lines, bool verify) {
   }
   t.lines.push_back({0x8F, 0, 0, 0, 0});
   t.sends.assign(t.lines.size(), 0);
-  std::optional<Transfer> was = active_;
-  const bool takeOver = !active_ || active_->ended || active_->interrupted;
-  if (takeOver) active_ = t;
-  const size_t before = sent_.size();
-  inAction_ = true;
-  starting_ = Transfer::Upload;
-  startEnded_ = false;
-  mw->form.get<tk::Button>("PtoC0").userClick();
-  starting_ = -1;
-  inAction_ = false;
-  noteOwnWaiting();
-  dialogs.files.clear();
-  chainClean_ = false;
-  if (takeOver && started(before) && !startEnded_) {
-    startWatching(*active_);
-  } else {
-    active_ = was;
-  }
+  clickToStart(std::move(t), "PtoC0");
 }
 
 void Harness::startCompare(const std::vector<FileLine>& lines) {
@@ -934,24 +935,7 @@ void Harness::startCompare(const std::vector<FileLine>& lines) {
     else
       t.words.push_back({rc, l.address, l.word});
   }
-  std::optional<Transfer> was = active_;
-  const bool takeOver = !active_ || active_->ended || active_->interrupted;
-  if (takeOver) active_ = t;
-  const size_t before = sent_.size();
-  inAction_ = true;
-  starting_ = Transfer::Compare;
-  startEnded_ = false;
-  mw->form.get<tk::Button>("CompareButton").userClick();
-  starting_ = -1;
-  inAction_ = false;
-  noteOwnWaiting();
-  dialogs.files.clear();
-  chainClean_ = false;
-  if (takeOver && started(before) && !startEnded_) {
-    startWatching(*active_);
-  } else {
-    active_ = was;
-  }
+  clickToStart(std::move(t), "CompareButton");
 }
 
 void Harness::pressCancel() {
@@ -976,7 +960,9 @@ void Harness::pressReset() {
 }
 
 void Harness::pullCable() {
-  interrupt("pulling the cable", "cable");
+  // With the port closed (the search has not opened it yet) the tool cannot notice: the transfer
+  // ends as it would on a port that will not open.
+  if (line.isOpen()) interrupt("pulling the cable", "cable");
   stallExcused_ = true;
   chainClean_ = false;
   inAction_ = true;
@@ -1258,7 +1244,16 @@ void Harness::checkUploadLine(const uint8_t* frame) {
 // 4. In the every-answer mode the tool never stays waiting: within 12 s it sends, takes a reply
 // or tells the user something.
 void Harness::checkNeverStaysWaiting() {
-  if (!params_.everyAnswer || stallExcused_ || verifying_) return;
+  if (stallExcused_ || verifying_) return;
+  // A transfer that runs while the link is free has nothing on its way that could carry it on,
+  // whatever the camera does: it stands without a word.
+  if (mw->link->busy == 0 && mw->resender->active() && !messageSinceProgress_ && !connecting() &&
+      clock.nowMs() - lastProgress_ >= 12000) {
+    fail("4.stall.transfer", "a transfer runs, yet the link has been free since t=" + std::to_string(lastProgress_) +
+                                 " without sending or showing a message");
+    return;
+  }
+  if (!params_.everyAnswer) return;
   // Noise spoils the answers of every command sent before its last byte arrived (a reset does not
   // wait for its answer): they come right behind it, and the line settles over them.
   if (noiseSent_ != kNoNoise && (sent_.size() <= noiseSent_ + 1 || sent_.back().at <= noiseEndsAt_)) return;

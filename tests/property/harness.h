@@ -240,6 +240,7 @@ class Harness {
 
   void interrupt(const std::string& by, const char* tag);
   void startWatching(Transfer t);
+  bool clickToStart(Transfer t, const std::string& button, bool mustRunOn = false);
   std::string expectedDump(DumpOf which, bool defaultSet);
   std::string attribution() const;  // what the reply the tool took last was
   std::string describe(const Frame& f) const;

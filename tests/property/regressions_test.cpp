@@ -546,3 +546,32 @@ TEST(LinkRegression, TheSearchDropsACommandWaitingForTheLine) {
        {0x83, 0x30}},
   });
 }
+
+// Work the person starts while the connection start-up lets the line settle for a second after
+// the first contact keeps its own: the settle's end frees the link only when no command of it is
+// on its way, and reads the page only when no transfer runs. A dump started then had its word
+// in the resend's settle when the second ended: the link was freed, the page's read took the
+// dump's place on the line and its routing, and the dump stood without a word.
+// A write of other data to the same word is another command: the answer to the earlier write,
+// given up by "Cancel", confirmed the upload's line, whose own answer was still on its way when
+// the upload went on.
+TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
+  CameraParams errors = recorded(true, 38400, {0, 0, 7, 0, 0, 0, 0, 57}, 1, 33, 89);
+  CameraParams lossy = recorded(false, 19200, {0, 1, 1, 1, 1, 0, 0, 1}, 1, 0);
+  expectAllHold({
+      {"a dump started in the start-up's settle (failed before: 4.stall.transfer)",
+       errors,
+       {steps::wait(1), steps::page("DSP"), steps::cancel(), steps::unplug(), steps::wait(1), steps::wait(1),
+        steps::page("EEP"), steps::wait(1), steps::control("EEPData3", 0), steps::noise(), steps::replug(),
+        steps::wait(3060), steps::dump(DumpOf::DspEeprom, false), steps::wait(2000, 214u), steps::wait(2000)},
+       {0x9D, 0x00, 0xFF}},
+      {"an upload's write answered by the earlier write to the same word (failed before: 1.flight.stale)",
+       lossy,
+       {steps::control("BGain", 0), steps::wait(2000), steps::wait(2000), steps::wait(1), steps::page("EASY"),
+        steps::wait(1), steps::wait(1), steps::page("DSP"), steps::page("EASY"), steps::control("BGain", 0),
+        steps::wait(1), steps::page("EEP"), steps::wait(2000), steps::dump(DumpOf::DspSend, false),
+        steps::upload({{0x9C, 0x0000, 0x0000, false}, {0x92, 0x0000, 0x0000, false}}, false), steps::cancel(),
+        steps::upload({{0x9C, 0x0000, 0xC89C, false}}, false), steps::wait(2000)},
+       {0x9C, 0x00, 0x00, 0xC8, 0x9C}},
+  });
+}
