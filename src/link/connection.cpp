@@ -211,7 +211,15 @@ void Connection::onValidReply() {
     const bool lineSettings = link_.R(0) == 0x89 && link_.R(1) == 0x11;
     s_.probeLineFormat = lineSettings ? link_.R(3) : T_stop_bit->itemIndex() == 1 ? kTwoStopBits : kOneStopBit;
     link_.tellFate(kFirstContactFate);
-    link_.setIdle();
+    // The answer to a command the user sent before the search's first tick (a transfer's first
+    // word, a page's read) is still that command's: its handler carries the work on.
+    const bool usersAnswer = link_.replyAnswered && !(link_.C(0) == 0x89 && link_.C(1) == 0x11);
+    if (usersAnswer) {
+      tk::Form::ReplyWrites fromReply(form_);
+      router_.Trans_end();
+    } else {
+      link_.setIdle();
+    }
     if (quickItem_ >= 0) {
       // The remembered line answered its one frame: nothing else of a search is on its way, so
       // the start-up goes on at once, as after the settle.

@@ -333,7 +333,7 @@ void Link::takeReply() {
 }
 
 bool Link::tryFailed(const char* why) {
-  const LinkMachine::Do what = machine_.failed(why, now());
+  const LinkMachine::Do what = machine_.failed(why, now(), buf + 7);
   const bool resent = what != LinkMachine::Do::Nothing || machine_.settling();
   act(what);
   return resent;

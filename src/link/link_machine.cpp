@@ -195,10 +195,12 @@ LinkMachine::Do LinkMachine::due(int64_t now) {
   return Do::Nothing;
 }
 
-LinkMachine::Do LinkMachine::failed(const char* why, int64_t now) {
+LinkMachine::Do LinkMachine::failed(const char* why, int64_t now, const uint8_t* r) {
   if (!resendable_) return Do::Nothing;
+  const AnswerKey key = answerKey(frame_.data());
+  const bool inStep = isErrorReply(r[0]) && key.parts >= 2 && fitsStrictly(r, key);
   const Do d = tryFailed(why, true);
-  if (d != Do::Resend) return d;
+  if (d != Do::Resend || inStep) return d;
   resendAfterSettle_ = true;
   state_ = State::Settling;
   quietAt_ = now + kQuietMs;

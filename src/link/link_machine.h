@@ -107,10 +107,12 @@ class LinkMachine {
   const uint8_t* takeDoubt();
   // The deadline has come: the line has settled, or a try's resend time has passed.
   Do due(int64_t now);
-  // The transfer found the reply taken is not its word's answer (an error answer, another word).
-  // The word goes out again once the line has settled: the reply may have been read out of
-  // step, and the rest of it must not start the next frame.
-  Do failed(const char* why, int64_t now);
+  // The transfer found the reply taken (reply7) is not its word's answer (an error answer,
+  // another word). The word goes out again once the line has settled: the reply may have been
+  // read out of step, and the rest of it must not start the next frame. An error answer that
+  // echoes the word in full (the class, the sub-command and the address or index) was read in
+  // step: the word goes out again at once.
+  Do failed(const char* why, int64_t now, const uint8_t* reply7);
   // The resend went out (the link wrote frame() again).
   void resent(int64_t now);
   // The start-up: settling ends, and the parser starts anew.

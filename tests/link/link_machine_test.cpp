@@ -37,7 +37,7 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
       {"EEPROM 1 read of a page", cmd(0x90, 0x00, 0x12), false, false},
   };
   for (const Case& c : cases) {
-    for (int path = 0; path < 3; ++path) {
+    for (int path = 0; path < 4; ++path) {
       LinkMachine m;
       m.sent(c.c.f, 0, kRate, c.transfer ? LinkMachine::Resend::Word : LinkMachine::Resend::Never, 0);
       Do d = Do::Nothing;
@@ -47,13 +47,19 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
         m.spoiled(10, 4);
         d = m.due(10 + LinkMachine::kQuietMs);
         EXPECT_FALSE(m.settling()) << c.what;
-      } else {  // the answer taken is refused by the transfer: resent once the line settles
+      } else if (path == 2) {  // the answer taken is refused by the transfer: resent once the line settles
         const Cmd a = answerTo(c.c);
         EXPECT_EQ(m.reply(a.f, 5, kRate, false), nullptr) << c.what;
-        d = m.failed(LinkMachine::kErrorAnswer, 5);
+        d = m.failed(LinkMachine::kOtherAnswer, 5, a.f);
         EXPECT_EQ(d, Do::Nothing) << c.what;
         EXPECT_EQ(m.settling(), c.resent) << c.what;
         d = m.due(5 + LinkMachine::kQuietMs);
+      } else {  // an error answer that echoes the word in full was read in step: resent at once
+        Cmd e = answerTo(c.c);
+        e.f[0] |= 0x60;
+        EXPECT_EQ(m.reply(e.f, 5, kRate, false), nullptr) << c.what;
+        d = m.failed(LinkMachine::kErrorAnswer, 5, e.f);
+        EXPECT_FALSE(m.settling()) << c.what;
       }
       EXPECT_EQ(d, c.resent ? Do::Resend : Do::Nothing) << c.what << ", path " << path;
       if (!c.resent) {
@@ -119,8 +125,10 @@ TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
         if (tries[k] == 'S') {
           m.spoiled(now, now - 2);
         } else {
+          // Read in step (it echoes the word), so the word goes out at once; the last refusal
+          // gives up at once.
           EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate, false), nullptr) << c.tries;
-          d = m.failed(LinkMachine::kErrorAnswer, now);  // the last refusal gives up at once
+          d = m.failed(LinkMachine::kErrorAnswer, now, cmd(0xF0, 0x02, 0xC3).f);
         }
         now += LinkMachine::kQuietMs;
         if (d == Do::Nothing) d = m.due(now);

@@ -552,12 +552,15 @@ TEST(LinkRegression, TheSearchDropsACommandWaitingForTheLine) {
 // on its way, and reads the page only when no transfer runs. A dump started then had its word
 // in the resend's settle when the second ended: the link was freed, the page's read took the
 // dump's place on the line and its routing, and the dump stood without a word.
+// The answer to a compare's first read, sent before the search's first tick, made the first
+// contact and went to no page: the compare stood with the link free.
 // A write of other data to the same word is another command: the answer to the earlier write,
 // given up by "Cancel", confirmed the upload's line, whose own answer was still on its way when
 // the upload went on.
 TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
   CameraParams errors = recorded(true, 38400, {0, 0, 7, 0, 0, 0, 0, 57}, 1, 33, 89);
   CameraParams lossy = recorded(false, 19200, {0, 1, 1, 1, 1, 0, 0, 1}, 1, 0);
+  CameraParams slowErrors = recorded(false, 9600, {1, 0, 1, 1, 1, 0, 46, 1}, 1, 34659);
   expectAllHold({
       {"a dump started in the start-up's settle (failed before: 4.stall.transfer)",
        errors,
@@ -565,6 +568,15 @@ TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
         steps::page("EEP"), steps::wait(1), steps::control("EEPData3", 0), steps::noise(), steps::replug(),
         steps::wait(3060), steps::dump(DumpOf::DspEeprom, false), steps::wait(2000, 214u), steps::wait(2000)},
        {0x9D, 0x00, 0xFF}},
+      {"a compare's first answer made the first contact (failed before: 4.stall.transfer)",
+       slowErrors,
+       {steps::wait(2000), steps::page("Col"), steps::page("Len"), steps::page("DSP"), steps::page("ALC"),
+        steps::wait(1), steps::page("Len"), steps::page("EASY"), steps::wait(1), steps::control("BGain", 0),
+        steps::control("CommMode", 0), steps::noise(), steps::control("TitleDisp", 0), steps::wait(1),
+        steps::page("Col"), steps::cancel(), steps::page("EEP"), steps::reset(), steps::wait(512), steps::wait(488),
+        steps::cancel(), steps::compare({{0x9E, 0x0000, 0x0000, false}}), steps::control("EEPAdr", 0),
+        steps::wait(2000), steps::wait(1), steps::wait(2106), steps::wait(568), steps::wait(8034), steps::wait(313)},
+       {0x9D, 0x00, 0x00}},
       {"an upload's write answered by the earlier write to the same word (failed before: 1.flight.stale)",
        lossy,
        {steps::control("BGain", 0), steps::wait(2000), steps::wait(2000), steps::wait(1), steps::page("EASY"),
