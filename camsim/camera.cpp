@@ -104,7 +104,7 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
     if (hasFault && f == Fault::SplitReply) out.parts = 3;
     if (hasFault && f == Fault::LateReply) out.delayMs = lateMs;
     if (hasFault) {
-      out.bytes.insert(out.bytes.end(), reply.begin(), reply.end());
+      out.bytes.insert(out.bytes.end(), reply.begin(), reply.end() - (f == Fault::DropByte ? 1 : 0));
       if (f == Fault::Duplicate) out.bytes.insert(out.bytes.end(), reply.begin(), reply.end());
     } else {
       strike(reply, out);

@@ -24,6 +24,7 @@ enum class Fault {
   SplitReply,     // the next reply arrives in three deliveries
   LateReply,      // the next reply comes after lateMs
   Duplicate,      // the next reply is sent twice, back to back
+  DropByte,       // the next reply loses its last byte on the line
 };
 
 

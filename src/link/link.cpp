@@ -397,7 +397,9 @@ void Link::onDeadline(uint64_t generation) {
   if (generation != armGeneration_) return;
   armedAt_ = -1;
   const bool wasSettling = machine_.settling(), wasHolding = machine_.holding();
-  const LinkMachine::Do what = machine_.due(now());
+  const int64_t partialQuietAt =
+      parser_.state() != ReplyParser::State::Idle ? lastByteAt_ + LinkMachine::kQuietMs : -1;
+  const LinkMachine::Do what = machine_.due(now(), partialQuietAt);
   if (wasHolding && what != LinkMachine::Do::Judge) heldBroken();
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();

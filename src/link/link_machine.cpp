@@ -159,7 +159,7 @@ void LinkMachine::released() {
   if (state_ == State::Waiting || state_ == State::Holding || state_ == State::Draining) state_ = State::Idle;
 }
 
-LinkMachine::Do LinkMachine::due(int64_t now) {
+LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
   // The command waiting goes out now (the link asks holdsBack() again).
   if (state_ == State::Draining) return Do::Nothing;
   if (state_ == State::Holding) {
@@ -187,6 +187,10 @@ LinkMachine::Do LinkMachine::due(int64_t now) {
     return Do::TakeLate;
   }
   if (state_ == State::Waiting && book_.due() && resendable_ && resendAt_ >= 0 && now >= resendAt_) {
+    if (partialQuietAt > now) {
+      resendAt_ = partialQuietAt;
+      return Do::Nothing;
+    }
     // RFC 6298 (5.5): the resend time backs off, and stays backed off for the next word until
     // a word answered at its first try gives a sample.
     rtoMs_ = std::min(kCeilingMs, rtoMs_ * 2);

@@ -106,7 +106,11 @@ class LinkMachine {
   // word's frame once, then nullptr.
   const uint8_t* takeDoubt();
   // The deadline has come: the line has settled, or a try's resend time has passed.
-  Do due(int64_t now);
+  // partialQuietAt: when part of a frame is on hand, the time it will have been silent for
+  // kQuietMs (-1: none). A try's time that ends while it may still be completed is stretched to
+  // then: the word goes out again only once those bytes are known to be the rest of a broken
+  // answer (the link then drops them), so that they cannot start the frame of the next answer.
+  Do due(int64_t now, int64_t partialQuietAt = -1);
   // The transfer found the reply taken (reply7) is not its word's answer (an error answer,
   // another word). The word goes out again once the line has settled: the reply may have been
   // read out of step, and the rest of it must not start the next frame. An error answer that

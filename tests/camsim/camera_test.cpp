@@ -48,7 +48,7 @@ TEST(Camera, AnswersOnlyAtItsOwnRateWithItsLineSettings) {
 TEST(Camera, EachFaultSpoilsOnlyTheNextReplyTheWayItSays) {
   using camsim::Fault;
   for (Fault f : {Fault::DropReply, Fault::BadChecksum, Fault::ErrorReply, Fault::StrayBefore, Fault::SplitReply,
-                  Fault::LateReply, Fault::Duplicate}) {
+                  Fault::LateReply, Fault::Duplicate, Fault::DropByte}) {
     SCOPED_TRACE(static_cast<int>(f));
     camsim::Camera cam;
     cam.lateMs = 1234;
@@ -87,6 +87,9 @@ TEST(Camera, EachFaultSpoilsOnlyTheNextReplyTheWayItSays) {
         EXPECT_EQ(std::vector<uint8_t>(a.bytes.begin(), a.bytes.begin() + 7),
                   std::vector<uint8_t>(a.bytes.begin() + 7, a.bytes.end()));
         EXPECT_TRUE(sumsToZero(a.bytes));
+        break;
+      case Fault::DropByte:
+        EXPECT_EQ(a.bytes, (std::vector<uint8_t>{0x89, 0x11, 0x02, 0xCA, 0x00, 0x00}));
         break;
     }
     // The fault is used up: the next command is answered cleanly.

@@ -34,6 +34,8 @@ const Strike kStrikes[] = {
     {27, camsim::Fault::ErrorReply, camsim::ErrorForm::BareE0},
     {33, camsim::Fault::ErrorReply, camsim::ErrorForm::ClassKept},
     {34, camsim::Fault::DropReply},
+    // The next try's answer must not complete the six bytes left: the word goes out once more.
+    {40, camsim::Fault::DropByte},
 };
 
 // Clicks `button` and lets the transfer run, striking the replies of kStrikes; fails the test
@@ -108,7 +110,7 @@ TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
   EXPECT_EQ(testfs::readAll(path), eeprom1Dump(r.rig.cam.mem));
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
-  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 6 words)");
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 7 words)");
   // The line monitor marks each resend; the late answer is passed over.
   const std::string monitor = r.rig.mw->monitor->text(-1);
   EXPECT_NE(monitor.find("(resent, try 2)"), std::string::npos);
