@@ -270,9 +270,12 @@ void Connection::PONTimer2Timer() {
   if (rememberLine) rememberLine({kRates[item].baud, T_stop_bit->itemIndex() == 1 ? 2 : 1});
   // A command the user sent during the settle keeps its answer (and its resend, or its turn on
   // the line): the page read then waits like any read refused while the link is busy. A
-  // transfer started meanwhile owns the page: its read would take the transfer's answers.
+  // transfer started meanwhile owns the link and the page: its busy flag is its own (a dump
+  // without resends stands after an error answer until "Cancel"), and the page's read would take
+  // the transfer's answers.
+  if (link_.transferRuns()) return;
   if (!link_.commandPending()) link_.setIdle();
-  if (!link_.transferRuns()) router_.PageCheck();
+  router_.PageCheck();
 }
 
 void Connection::toolLineSettingsClick() {

@@ -163,6 +163,43 @@ TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// "Cancel" starts the search for the camera's line again; a dump the person starts right after
+// it owns the link through the start-up: the answer to its first read, the search's first sign
+// of the camera, carries the dump on, and the start-up's settle a second later neither frees the
+// link under a dump that stands (without resends, after an error answer, until "Cancel") nor
+// sends the page's read in its place.
+TEST(Dumps, ADumpStartedAsTheSearchBeginsOwnsTheLinkThroughTheStartUp) {
+  for (bool standing : {false, true}) {
+    SCOPED_TRACE(standing ? "standing on an error answer" : "running");
+    FilesRig r("EEP", 9600);  // the search's first tick is at the camera's rate
+    if (standing) r.rig.mw->form.get<tk::MenuItem>("ResendLostWords").userClick();
+    std::string path = r.path("startup.dat");
+    r.rig.dialogs.files.push_back(path);
+    // The search's read goes unanswered; "Cancel" then starts the search anew.
+    r.rig.cam.silent = true;
+    r.rig.get<tk::Button>("CancelPush").userClick();
+    r.rig.clock.advance(1000);
+    r.rig.cam.silent = false;
+    r.rig.get<tk::Button>("CancelPush").userClick();
+    r.rig.forget();
+    if (standing) r.rig.cam.inject(camsim::Fault::ErrorReply);
+    r.rig.get<tk::Button>("CtoP").userClick();
+    r.rig.clock.advance(20);
+    ASSERT_TRUE(r.rig.get<tk::Timer>("PONTimer2").running());
+    r.rig.settle(30000);
+    if (standing) {
+      EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x90, 0x00, 0x00)});
+      EXPECT_EQ(r.link().busy, 1);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+      auto t = r.rig.take();
+      EXPECT_EQ(t.size(), 1024u);
+      EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(r.rig.dialogs.shown.empty());
+  }
+}
+
 namespace {
 
 // Dumps EEPROM 1 into `path`; returns the message boxes shown.

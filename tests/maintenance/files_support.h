@@ -46,7 +46,7 @@ struct FilesRig {
   testing_rig::Rig rig;
   std::string dir = testfs::makeTempDir("files");
 
-  explicit FilesRig(const char* page = "EEP") {
+  explicit FilesRig(const char* page = "EEP", int camBaud = 38400) : rig(velnor::Level::Debug, camBaud) {
     rig.connect();
     rig.page(page);
     rig.forget();

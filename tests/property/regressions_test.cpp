@@ -554,6 +554,8 @@ TEST(LinkRegression, TheSearchDropsACommandWaitingForTheLine) {
 // dump's place on the line and its routing, and the dump stood without a word.
 // The answer to a compare's first read, sent before the search's first tick, made the first
 // contact and went to no page: the compare stood with the link free.
+// The settle's end also cleared the busy flag of a dump without resends that stood after an
+// error answer, which stands until "Cancel": it then stood with the link free, for ever.
 // A write of other data to the same word is another command: the answer to the earlier write,
 // given up by "Cancel", confirmed the upload's line, whose own answer was still on its way when
 // the upload went on.
@@ -561,6 +563,7 @@ TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
   CameraParams errors = recorded(true, 38400, {0, 0, 7, 0, 0, 0, 0, 57}, 1, 33, 89);
   CameraParams lossy = recorded(false, 19200, {0, 1, 1, 1, 1, 0, 0, 1}, 1, 0);
   CameraParams slowErrors = recorded(false, 9600, {1, 0, 1, 1, 1, 0, 46, 1}, 1, 34659);
+  CameraParams droppy = recorded(false, 38400, {25, 0, 0, 0, 1, 1, 0, 15}, 1, 10302, 1);
   expectAllHold({
       {"a dump started in the start-up's settle (failed before: 4.stall.transfer)",
        errors,
@@ -577,6 +580,16 @@ TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
         steps::cancel(), steps::compare({{0x9E, 0x0000, 0x0000, false}}), steps::control("EEPAdr", 0),
         steps::wait(2000), steps::wait(1), steps::wait(2106), steps::wait(568), steps::wait(8034), steps::wait(313)},
        {0x9D, 0x00, 0x00}},
+      {"a dump without resends standing on an error answer when the settle ends (failed before: 4.stall.transfer)",
+       droppy,
+       {steps::wait(1), steps::cancel(), steps::page("AFT"), steps::control("AFT_PF", 0), steps::control("AFT_MF", 0),
+        steps::page("ALC"), steps::wait(1), steps::cancel(), steps::control("ALC", 0), steps::wait(1),
+        steps::page("EASY"), steps::resends(), steps::wait(2000), steps::page("Col"), steps::wait(2000),
+        steps::control("BYGain", 0), steps::unplug(), steps::reset(), steps::replug(), steps::wait(1),
+        steps::page("EASY"), steps::wait(2744, 1427u), steps::page("EEP"), steps::wait(255), steps::page("EEP"),
+        steps::reset(), steps::page("EEP"), steps::cancel(), steps::dump(DumpOf::DspSend, false),
+        steps::wait(6, 188u)},
+       {0x9F, 0x60}},
       {"an upload's write answered by the earlier write to the same word (failed before: 1.flight.stale)",
        lossy,
        {steps::control("BGain", 0), steps::wait(2000), steps::wait(2000), steps::wait(1), steps::page("EASY"),
