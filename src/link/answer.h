@@ -59,6 +59,10 @@ inline constexpr const char* kAfterNoise = "came right behind stray bytes and fi
 inline constexpr const char* kHeldBroken =
     "was followed right behind by bytes that are no copy of it: read out of step, dropped";
 inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
+// The same for a memory word, whose data can repeat its echo: every rotation of its answer has a
+// good checksum, so a frame that does not echo it may be one read out of step.
+inline constexpr const char* kOutOfStep =
+    "does not echo the memory word outstanding, whose answer always does: read out of step, the line settles";
 inline constexpr const char* kTakenAtLast =
     "no other answer came for the command outstanding in the time an answer can take: the reply passed over "
     "before was its answer, taken now";

@@ -49,6 +49,13 @@ void LinkMachine::resent(int64_t now) {
 const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
                                bool behindLast) {
   const char* why = book_.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast);
+  if (why == kNotEchoed && memoryWordClass(frame_[0])) {
+    // A byte lost from the first of several answers queued back to back leaves every one after it
+    // read as the same rotation, each with a good checksum and passed over, until the word is
+    // given up: the line is let fall quiet instead, and the word then goes out again.
+    spoiled(now, now);
+    return kOutOfStep;
+  }
   watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
   if (why) lineBusy_ = true;
   if (why || !book_.answeredOutstanding()) return why;

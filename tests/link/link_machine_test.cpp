@@ -198,3 +198,30 @@ TEST(LinkMachine, TheLineSettlesOnlyAfterASilence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A byte lost from the first of several answers queued back to back (a late answer, then the
+// answers to the tries sent meanwhile) leaves each answer after it read as the same rotation of
+// itself: a good checksum, no echo. For a memory word that is a frame read out of step: the line
+// settles and the word goes out again, instead of every answer being passed over until the word
+// is given up. A setting read whose answer does not echo it is only passed over.
+TEST(LinkMachine, AFrameThatDoesNotEchoAMemoryWordIsReadOutOfStep) {
+  for (bool transfer : {true, false}) {
+    LinkMachine m;
+    const Cmd w = cmd(0x90, 0x00, 0xC2);
+    m.sent(w.f, 0, kRate, transfer ? LinkMachine::Resend::Word : LinkMachine::Resend::Read, 0);
+    const Cmd rotated{{0xC2, 0x1F, 0x19, 0x00, 0x76, 0x90, 0x00}};
+    EXPECT_STREQ(m.reply(rotated.f, 10, kRate, false), velnor::kOutOfStep);
+    EXPECT_TRUE(m.settling());
+    m.noise(12);  // the rest of the queued answers
+    EXPECT_EQ(m.due(12 + LinkMachine::kQuietMs), Do::Resend);
+  }
+  LinkMachine m;
+  const Cmd search = cmd(0x89, 0x11);
+  m.sent(search.f, 0, kRate, LinkMachine::Resend::Never, 0);
+  EXPECT_STREQ(m.reply(cmd(0xC2, 0x1F, 0x19).f, 10, kRate, false), velnor::kNotEchoed);
+  EXPECT_FALSE(m.settling());
+}
+
+}  // namespace
