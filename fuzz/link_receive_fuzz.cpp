@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool heldBroken = false;
   link.fateObservers.push_back([&](const char* fate) {
     check(fate != nullptr);
-    if (std::string(fate) == velnor::kHeldBroken) heldBroken = true;
+    // A frame that does not echo the memory word outstanding was read out of step: the line
+    // settles over the frames behind it, as behind a held frame broken.
+    if (std::string(fate) == velnor::kHeldBroken || std::string(fate) == velnor::kOutOfStep) heldBroken = true;
     velnor::Frame r;
     for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
     check(velnor::frameSumIsZero(r.data()));
