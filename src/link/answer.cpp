@@ -168,6 +168,7 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
                               bool behindLast) {
   expire(now);
   answered_ = false;
+  outOfStep_ = false;
   const size_t n = owed_.size();
   const size_t end = due_ && tooEarly ? n - 1 : n;
   const size_t m = match(r, rate, end);
@@ -207,7 +208,12 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     }
     if (tooEarly) return kArrivedBeforeSent;
     if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return keepIfFits(r, kRepeatedAnswer);
-    if (outstanding.mustEcho) return kNotEchoed;
+    if (outstanding.mustEcho) {
+      // A memory word's data can repeat its echo: every rotation of its answer has a good
+      // checksum, so a frame that does not echo it may be one read out of step.
+      outOfStep_ = memoryWordClass(outstanding.c0);
+      return outOfStep_ ? kOutOfStep : kNotEchoed;
+    }
     // A normal reply always keeps the class of the command it answers: one of another class is
     // a late answer to a command forgotten since.
     // So is one that keeps the class but answers another sub-command, where the command's answer

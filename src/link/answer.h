@@ -105,6 +105,8 @@ class AnswerBook {
                     bool behindLast = false);
   // The reply taken answered the command outstanding.
   bool answeredOutstanding() const { return answered_; }
+  // The reply judged last does not echo the memory word outstanding (kOutOfStep).
+  bool readOutOfStep() const { return outOfStep_; }
   // A reply passed over as a repeat (row 3) or as an older command's late answer (row 1) that
   // fits the command outstanding as well: identical answers back to back (a copy, or the next
   // answer), or an answer to one of several tries whose first answer was lost, cannot be told
@@ -142,6 +144,7 @@ class AnswerBook {
   int64_t candidateUntil_ = 0;
   bool due_ = false;
   bool answered_ = false;
+  bool outOfStep_ = false;
   AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)
   uint8_t lastBytes_[7] = {};  // and that answer
   bool haveLast_ = false;

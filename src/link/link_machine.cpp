@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "link/frame.h"
@@ -50,12 +49,12 @@ void LinkMachine::resent(int64_t now) {
 const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
                                bool behindLast) {
   const char* why = book_.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast);
-  if (why && std::strcmp(why, kNotEchoed) == 0 && memoryWordClass(frame_[0])) {
+  if (book_.readOutOfStep()) {
     // A byte lost from the first of several answers queued back to back leaves every one after it
     // read as the same rotation, each with a good checksum and passed over, until the word is
     // given up: the line is let fall quiet instead, and the word then goes out again.
     spoiled(now, now);
-    return kOutOfStep;
+    return why;
   }
   watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
   if (why) lineBusy_ = true;
