@@ -15,7 +15,9 @@
 // answer overtakes it, so no resend can win that time back; the run prints how much of the
 // time the late answers account for, and the time without it.
 //
-//   velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS]
+//   velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS] [--no-verify]
+// The clean line is measured verified (two reads a word, a read-back a written word) and not
+// verified; the tries on a faulty line run verified unless --no-verify is given.
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -163,9 +165,16 @@ struct Tool {
   }
 };
 
+// Not verified: one command a word, against the raw loop doing the same.
 void row(const char* what, double tool, double raw) {
-  std::printf("%-28s tool %6.3f s   raw loop %6.3f s   tool/raw %.3f   tool/line limit %.3f (goal <= 1.05: %s)\n",
-              what, tool, raw, tool / raw, tool / kLineLimitS, tool / kLineLimitS <= 1.05 ? "met" : "not met");
+  std::printf("%-34s tool %6.3f s   raw loop %6.3f s   tool/raw %.3f (goal <= 1.03: %s)   tool/line limit %.3f\n",
+              what, tool, raw, tool / raw, tool / raw <= 1.03 ? "met" : "not met", tool / kLineLimitS);
+}
+
+// Verified: two commands a word; two passes' wire time is the floor.
+void verifiedRow(const char* what, double tool) {
+  std::printf("%-34s tool %6.3f s   tool/line limit of one pass %.3f (goal <= 2.05: %s)\n", what, tool,
+              tool / kLineLimitS, tool / kLineLimitS <= 2.05 ? "met" : "not met");
 }
 
 }  // namespace
@@ -173,6 +182,7 @@ void row(const char* what, double tool, double raw) {
 int main(int argc, char** argv) {
   int longWords = 0, tries = 100;
   double faults = 0;
+  bool verify = true;
   uint64_t seed = 1;
   int lateMs = 400;
   for (int i = 1; i < argc; ++i) {
@@ -185,10 +195,13 @@ int main(int argc, char** argv) {
       tries = std::atoi(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
       seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--no-verify") {
+      verify = false;
     } else if (a == "--late-ms" && i + 1 < argc) {
       lateMs = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS]\n");
+      std::fprintf(stderr,
+                   "usage: velnor_bench_files [--long N] [--faults R] [--tries N] [--seed S] [--late-ms MS] [--no-verify]\n");
       return 2;
     }
   }
@@ -213,14 +226,15 @@ int main(int argc, char** argv) {
   std::printf("EEPROM 1 dump and upload through %s, 38,400 baud, wire time modelled\n", server.slavePath().c_str());
   std::printf("line limit: %d x 3.65 ms = %.3f s each way\n", kWords, kLineLimitS);
 
-  double dumpRaw = 0, uploadRaw = 0, dumpTool = 0, uploadTool = 0;
+  double dumpRaw = 0, uploadRaw = 0, dumpTool = 0, uploadTool = 0, dumpUnverified = 0, uploadUnverified = 0;
+  double dumpVerifiedBest = 0, uploadVerifiedBest = 0;
   long rssStart = 0, rssDump = 0, rssUpload = 0;
   {
     Tool tool(server.slavePath());
     tool.dialogs.file = file;
     rssStart = residentKiB();
     auto& bar = tool.mw.form.get<tk::ProgressBar>("CtoPBar");
-    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() >= kWords - 1; });
+    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !tool.mw.resender->active(); });
     rssDump = residentKiB();
     if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
     auto* uploads = tool.mw.modules.find<velnor::Uploads>();
@@ -228,6 +242,7 @@ int main(int argc, char** argv) {
     uploadTool = tool.run("PtoC0", [&] {
       return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
     });
+    double dumpVerified = dumpTool, uploadVerified = uploadTool;
     rssUpload = residentKiB();
     if (!tool.dialogs.shown.empty()) die("a message box came up: " + tool.dialogs.shown.front());
 
@@ -235,25 +250,36 @@ int main(int argc, char** argv) {
     // machine varies by a few per cent from one to the next, more than the difference measured,
     // so on and off take turns, three runs each, and the best of each is compared.
     const std::string reference = std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {});
-    auto cleanRun = [&](bool resends, double* dump, double* upload) {
+    auto cleanRun = [&](bool resends, bool verified, double* dump, double* upload) {
       tool.mw.setResends(resends);
+      tool.mw.setVerify(verified);
       std::filesystem::remove(file);
-      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && bar.position() >= kWords - 1; }));
+      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !tool.mw.resender->active(); }));
       const uint64_t before = tool.mw.link->framesSent;
       *upload = std::min(*upload, tool.run("PtoC0", [&] {
         return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= before + kWords;
       }));
     };
-    double dumpOn = dumpTool, uploadOn = uploadTool, dumpOff = 1e9, uploadOff = 1e9;
+    double dumpOn = 1e9, uploadOn = 1e9, dumpOff = 1e9, uploadOff = 1e9;
     for (int round = 0; round < 3; ++round) {
-      cleanRun(false, &dumpOff, &uploadOff);
-      if (round < 2) cleanRun(true, &dumpOn, &uploadOn);
+      cleanRun(false, false, &dumpOff, &uploadOff);
+      cleanRun(true, false, &dumpOn, &uploadOn);
+      if (round < 2) cleanRun(true, true, &dumpVerified, &uploadVerified);
     }
     tool.mw.setResends(true);
-    dumpTool = dumpOn;
-    uploadTool = uploadOn;
-    std::printf("clean line, resends on / off (best of 3 each): dump %.3f / %.3f s (%.3fx), upload %.3f / %.3f s (%.3fx)\n",
+    tool.mw.setVerify(verify);
+    dumpTool = verify ? dumpVerified : dumpOn;
+    uploadTool = verify ? uploadVerified : uploadOn;
+    dumpUnverified = dumpOn;
+    uploadUnverified = uploadOn;
+    dumpVerifiedBest = dumpVerified;
+    uploadVerifiedBest = uploadVerified;
+    std::printf("clean line, not verified, resends on / off (best of 3 each): dump %.3f / %.3f s (%.3fx), upload %.3f / "
+                "%.3f s (%.3fx)\n",
                 dumpOn, dumpOff, dumpOn / dumpOff, uploadOn, uploadOff, uploadOn / uploadOff);
+    std::printf("clean line, verified / not verified (best of 3 each): dump %.3f / %.3f s (%.3fx), upload %.3f / %.3f s "
+                "(%.3fx)\n",
+                dumpVerified, dumpOn, dumpVerified / dumpOn, uploadVerified, uploadOn, uploadVerified / uploadOn);
 
     if (faults > 0) {
       // Each try dumps, then uploads a file of other words, and checks both byte for byte.
@@ -389,8 +415,10 @@ int main(int argc, char** argv) {
   server.stop();
   std::filesystem::remove_all(dir);
 
-  row("dump (1,024 reads)", dumpTool, dumpRaw);
-  row("upload (1,023 lines + reset)", uploadTool, uploadRaw);
+  row("dump, not verified (1,024 reads)", dumpUnverified, dumpRaw);
+  row("upload, not verified (1,023 lines)", uploadUnverified, uploadRaw);
+  verifiedRow("dump, verified (2 x 1,024 reads)", dumpVerifiedBest);
+  verifiedRow("upload, verified (1,023 x write+read)", uploadVerifiedBest);
   std::printf("resident memory: %ld KiB before, %ld KiB after the dump, %ld KiB after the upload\n", rssStart, rssDump,
               rssUpload);
   return 0;

@@ -85,6 +85,7 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
     if ((sum & 0xFF) != 0) continue;  // a damaged command gets no answer
     commands.push_back(cmd);
     if (silent) continue;
+    const size_t before = out.bytes.size();
     Frame reply = answer(cmd);
     seal(reply);
     reword(cmd, reply, out);
@@ -109,6 +110,8 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
     } else {
       strike(reply, out);
     }
+    // A reply the line drops takes its trailer with it; any other ends with it.
+    if (out.bytes.size() > before) out.bytes.insert(out.bytes.end(), trailer.begin(), trailer.end());
   }
   return out;
 }

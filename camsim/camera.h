@@ -113,6 +113,8 @@ class Camera {
   }
   const AnswerForms& forms() const { return forms_; }
   bool silent = false;  // answers nothing at all
+  // Bytes sent right behind every reply (a camera or line that ends each reply with 0A 0D).
+  std::vector<uint8_t> trailer;
   int lateMs = 3000;
 
   // Every command the camera accepted, in order (for tests).

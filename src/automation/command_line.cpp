@@ -122,6 +122,7 @@ const FlagOption kFlags[] = {
     {"--simulate", &CommandLine::simulate},
     {"--headless", &CommandLine::headless},
     {"--no-resend", &CommandLine::noResend},
+    {"--no-verify", &CommandLine::noVerify},
     {"--force", &CommandLine::force},
     {"--no-remember", &CommandLine::noRemember},
     {"--help", &CommandLine::help},
@@ -210,6 +211,8 @@ std::string usageText() {
          "                      (default: Japanese in a Japanese locale, English in any other)\n"
          "  --no-resend         a dump, upload or compare waits for \"Cancel\" at a lost answer\n"
          "                      instead of sending the word again\n"
+         "  --no-verify         a dump keeps a word on one read and an upload counts a write on its\n"
+         "                      answer, without reading it back (faster, framing alone decides)\n"
          "  --no-remember       \"GO\" always searches for the camera's line rate, as on a first meeting\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n";

@@ -28,6 +28,7 @@ struct CommandLine {
   // --ca, --cert, --key: TLS for rfc2217+tls:// and tcp+tls:// (PEM files).
   std::optional<std::string> caFile, certFile, keyFile;
   bool noResend = false;
+  bool noVerify = false;
   bool noRemember = false;  // --no-remember: every "GO" searches for the camera's line
   std::optional<std::string> lang;  // --lang ja|en: the message boxes' language  // transfers wait for "Cancel" at a lost answer instead of resending
   bool help = false;

@@ -102,16 +102,41 @@ void LinkMachine::noise(int64_t now) {
 bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
                         bool behindLast) const {
   if (state_ != State::Waiting || !book_.due()) return false;
-  if (std::find(r + 1, r + 7, r[0]) == r + 7) return false;
+  if (!mayBeAssembled(r, answerKey(frame_.data()).parts)) return false;
   // Only an answer to be taken: a reply passed over leaves the line to the answer still to come.
   AnswerBook trial = book_;
   return !trial.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast) &&
          trial.answeredOutstanding();
 }
 
+// The first k bytes of a broken copy of an answer, read with the start of the answer itself, make
+// a frame whose echo (class, and R1 where the command's answer echoes it) comes again at byte k.
+// Only such a frame can have been put together that way; a frame whose first byte merely comes
+// again in its data cannot, and is judged at once (its bytes, not 20 ms of quiet, are its due).
+bool LinkMachine::mayBeAssembled(const uint8_t* r, int parts) {
+  const int echo = parts >= 2 ? 2 : 1;
+  for (int k = 1; k < 6; ++k) {
+    const int m = std::min({k, 7 - k, echo});
+    if (std::equal(r, r + m, r + k)) return true;
+  }
+  return false;
+}
+
+bool LinkMachine::tailCompletesHeld() const {
+  for (int k = 1; k < 6; ++k) {
+    if (k != tailLen_ || held_[static_cast<size_t>(k)] != held_[0]) continue;
+    uint8_t rotated[7];
+    std::copy(held_.begin() + k, held_.end(), rotated);
+    std::copy(tail_.begin(), tail_.begin() + k, rotated + (7 - k));
+    if (frameSumIsZero(rotated)) return true;
+  }
+  return false;
+}
+
 void LinkMachine::hold(const uint8_t* r, int64_t now) {
   std::copy(r, r + 7, held_.begin());
   heldCopied_ = 0;
+  tailLen_ = 0;
   strayBehindHeld_ = false;
   state_ = State::Holding;
   quietAt_ = now + kQuietMs;
@@ -128,6 +153,8 @@ bool LinkMachine::heldByte(uint8_t b, int64_t now) {
   // bytes and then silence were the rest of the answer.
   if (heldCopied_ == 0 && !(b & 0x80)) {
     strayBehindHeld_ = true;
+    if (tailLen_ < 7) tail_[static_cast<size_t>(tailLen_)] = b;
+    ++tailLen_;
     quietAt_ = now + kQuietMs;
     return true;
   }
@@ -171,8 +198,10 @@ LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
   if (state_ == State::Draining) return Do::Nothing;
   if (state_ == State::Holding) {
     if (now < quietAt_) return Do::Nothing;
-    // Only silence right behind it, or a whole copy, speaks for its framing.
-    state_ = strayBehindHeld_ || heldCopied_ > 0 ? State::Settling : State::Waiting;
+    // Silence right behind it, or stray bytes (a line's 0A 0D) that are not the rest of the
+    // answer it may have been put together from, speak for its framing; part of a copy, or
+    // bytes that complete the rotation with a good checksum, do not.
+    state_ = heldCopied_ > 0 || (strayBehindHeld_ && tailCompletesHeld()) ? State::Settling : State::Waiting;
     if (state_ == State::Waiting) return Do::Judge;
   }
   if (state_ == State::Settling) {

@@ -188,6 +188,12 @@ class LinkMachine {
   std::array<uint8_t, 7> held_{};
   std::array<uint8_t, 7> late_{};
   int heldCopied_ = 0;  // bytes of a copy of the reply held come so far
+  std::array<uint8_t, 7> tail_{};  // stray bytes right behind the reply held
+  int tailLen_ = 0;
+  // Whether a reply could be the start of a broken copy read with the start of the answer.
+  static bool mayBeAssembled(const uint8_t* reply7, int parts);
+  // The stray bytes behind the reply held are the rest of an answer whose start it holds.
+  bool tailCompletesHeld() const;
   bool strayBehindHeld_ = false;  // stray bytes came right behind it, and no copy yet
   const char* reason_ = nullptr;  // why the last try failed
   // The transfer word answered last, watched until the next frame: stray bytes or a spoiled

@@ -38,6 +38,11 @@ class Resender {
   // off stops the transfer that runs.
   void setEnabled(bool on);
   bool enabled() const { return enabled_; }
+  // Verifying on (menu "Option" / "Verify Transfers", --no-verify turns it off): a dump or compare
+  // keeps a word only when two reads of it agree, an upload counts a word written only when a
+  // read-back returns it. A change applies from the next transfer on.
+  void setVerify(bool on) { verify_ = on; }
+  bool verify() const { return verify_; }
 
   // What stopped a transfer before its end.
   enum class Stop { Cancel, Reset, StartUp, Probe, Replaced, PageLeft, LineFailed, ResendsOff };
@@ -106,6 +111,7 @@ class Resender {
   tk::StatusBar& status_;
   Transfer transfer_;
   bool enabled_ = true;
+  bool verify_ = true;
   bool active_ = false;
   int page_ = -1;
   int resentWords_ = 0;

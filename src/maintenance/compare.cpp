@@ -1,5 +1,8 @@
 #include "maintenance/compare.h"
 
+#include <algorithm>
+
+#include "link/answer.h"
 #include "maintenance/uploads.h"
 #include "toolkit/control.h"
 #include "toolkit/dialogs.h"
@@ -151,7 +154,8 @@ void Compare::pageChanged() {
   if (running_) {
     // The word's read is answered on the new page and released there, as a page's own reads
     // are when the page is left in the middle of its chain.
-    endWith("The page was changed: the compare stopped after " + std::to_string(next_) + " of " +
+    endWith("The page was changed: the compare stopped after " +
+            std::to_string(std::min(reads_.readsDone(), plan_.words.size())) + " of " +
             std::to_string(plan_.words.size()) + " words, and no list is shown.");
   } else {
     // A camera still restarting may never answer the read outstanding: it is given up, so the
@@ -171,7 +175,7 @@ void Compare::endWith(const std::string& why) {
 void Compare::start(const std::string& path, Plan plan) {
   name_ = tk::fileName(path);
   plan_ = std::move(plan);
-  next_ = 0;
+  reads_.start(plan_.words.size(), resender_.verify());
   CompareBar->setRange(0, static_cast<int>(plan_.words.size()));
   CompareBar->setPosition(0);
   if (plan_.words.empty()) {
@@ -199,20 +203,15 @@ void Compare::start(const std::string& path, Plan plan) {
     const uint16_t address = static_cast<uint16_t>(f[1] << 8 | f[2]);
     for (size_t i = 0; i < plan_.words.size(); ++i) {
       const Word& w = plan_.words[i];
-      if (kMemories[w.memory].readClass == f[0] && w.address == address) doubts_.push_back(i);
+      if (kMemories[w.memory].readClass == f[0] && w.address == address) reads_.doubt(i);
     }
   };
-  doubts_.clear();
-  confirming_ = false;
-  confirmReads_ = 0;
   resender_.begin(std::move(t));
   sendRead();
 }
 
-void Compare::sendRead() { sendReadOf(next_); }
-
-void Compare::sendReadOf(size_t i) {
-  const Word& w = plan_.words[i];
+void Compare::sendRead() {
+  const Word& w = plan_.words[reads_.current()];
   resender_.send(kMemories[w.memory].readClass, static_cast<uint8_t>(w.address >> 8),
                  static_cast<uint8_t>(w.address & 0xFF), 0, 0, 2);
 }
@@ -234,52 +233,50 @@ void Compare::Trans_end_Compare() {
   }
   // A failed try: the word has gone out again, or the compare has ended with a message.
   if (!resender_.take()) return;
-  Word& w = plan_.words[confirming_ ? doubts_.front() : next_];
-  const int32_t before = w.cameraValue;
-  uint8_t r0 = link_.R(0);
-  // Only the answer to the read outstanding counts. Anything else (such as the late answer to
-  // the camera reset that ends an upload) is passed over and the read stays outstanding;
-  // "Cancel" ends a compare whose answer never comes. An error answer need not echo the class.
-  if (Link::isErrorReplyByte(r0)) {
-    w.cameraValue = kRefused;
+  // Only the answer to the read outstanding counts (its address may come back wrapped at the
+  // memory's top, as the link accepts it). Anything else (such as the late answer to the camera
+  // reset that ends an upload) is passed over and the read stays outstanding; "Cancel" ends a
+  // compare whose answer never comes. An error answer need not echo the class.
+  int32_t value;
+  if (Link::isErrorReplyByte(link_.R(0))) {
+    value = kRefused;
   } else {
-    if (r0 != kMemories[w.memory].readClass) return;
-    if ((link_.R(1) << 8 | link_.R(2)) != w.address) return;
-    w.cameraValue = link_.R(3) << 8 | link_.R(4);
+    if (!echoes(link_.buf + 7, answerKey(link_.buf))) return;
+    value = link_.R(3) << 8 | link_.R(4);
   }
   link_.clearBusy();
-  if (confirming_) {
-    // A second read of a word whose answer was in doubt: it stands once two reads agree.
-    if (w.cameraValue == before) doubts_.pop_front();
-    confirmOrFinish();
-    return;
-  }
-  ++next_;
-  CompareBar->setPosition(static_cast<int>(next_));
-  resender_.progress(static_cast<int64_t>(next_), static_cast<int64_t>(plan_.words.size()));
-  if (next_ < plan_.words.size()) {
-    sendRead();
-    return;
-  }
+  VerifiedReads::Got got = reads_.answered(value);
   // A doubt about the last answer would come only after the list is shown: with bytes already
-  // behind it, its word is read again.
-  if (link_.bytesBehind() > 0) doubts_.push_back(next_ - 1);
-  confirmOrFinish();
-}
-
-void Compare::confirmOrFinish() {
-  if (!doubts_.empty()) {
-    if (++confirmReads_ > 4 * Resender::kMaxTries) {
+  // behind it, its word is read again (verifying off; on, it was read twice).
+  if (got == VerifiedReads::Got::Done && link_.bytesBehind() > 0 && reads_.doubt(reads_.current())) {
+    got = VerifiedReads::Got::Next;
+  }
+  const auto planned = static_cast<int64_t>(reads_.readsPlanned());
+  const auto done = static_cast<int64_t>(reads_.readsDone());
+  const auto words = static_cast<int64_t>(plan_.words.size());
+  CompareBar->setPosition(static_cast<int>(std::min<int64_t>(words, done * words / planned)));
+  resender_.progress(done, planned);
+  switch (got) {
+    case VerifiedReads::Got::Next:
+      sendRead();
+      return;
+    case VerifiedReads::Got::NeverAgreed:
       endWith("The camera's words could not be read the same twice; no list is shown.");
       return;
-    }
-    confirming_ = true;
-    sendReadOf(doubts_.front());
-    return;
+    case VerifiedReads::Got::Done:
+      readsDone();
+      return;
   }
+}
+
+void Compare::readsDone() {
   running_ = false;
   uint64_t differ = 0;
-  for (const Word& w : plan_.words) differ += w.cameraValue != w.fileValue;
+  for (size_t i = 0; i < plan_.words.size(); ++i) {
+    Word& w = plan_.words[i];
+    w.cameraValue = reads_.value(i);
+    differ += w.cameraValue != w.fileValue;
+  }
   resender_.complete("Compared with " + Comparefname->caption() + ": " + text::grouped(plan_.words.size()) +
                      (plan_.words.size() == 1 ? " word, " : " words, ") + text::grouped(differ) + " differ");
   finish();

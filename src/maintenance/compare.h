@@ -16,12 +16,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "link/module.h"
+#include "maintenance/verified_reads.h"
 
 namespace tk {
 class Button;
@@ -91,8 +91,7 @@ class Compare : public Module {
   std::optional<Plan> load(const std::string& path, bool quiet);
   void start(const std::string& path, Plan plan);
   void sendRead();
-  void sendReadOf(size_t i);
-  void confirmOrFinish();
+  void readsDone();
   void sendWaitRead();
   bool waitReadOutstanding() const;
   void finish();
@@ -110,12 +109,8 @@ class Compare : public Module {
   tk::TabPage* page_;  // "EEP"
   std::string name_;   // the file's name without its folder
   Plan plan_;
-  size_t next_ = 0;  // the word whose read is outstanding
+  VerifiedReads reads_;  // which word is read now, and what the camera confirmed
   bool running_ = false;
-  // Words whose answer was in doubt, read again once the last word is in (see Dumps).
-  std::deque<size_t> doubts_;
-  bool confirming_ = false;
-  int confirmReads_ = 0;
   // Waiting for the camera to answer after its restart, to verify the file at waitPath_.
   bool waiting_ = false;
   int waitReads_ = 0;

@@ -1,5 +1,9 @@
 #include "maintenance/dumps.h"
 
+#include <algorithm>
+
+#include "link/answer.h"
+#include "link/frame.h"
 #include "maintenance/command_file.h"
 #include "maintenance/file_messages.h"
 #include "toolkit/atomic_file.h"
@@ -23,7 +27,6 @@ const std::array<Dumps::Kind, 4> Dumps::kKinds = {{
 
 Dumps::Dumps(ModuleContext& ctx)
     : link_(ctx.link), resender_(ctx.resender), session_(ctx.session), dialogs_(ctx.dialogs) {
-  words.fill(-1);
   for (size_t i = 0; i < kKinds.size(); ++i) {
     const Kind& k = kKinds[i];
     auto& g = tk::groupOn(*ctx.pages.EEPSheet, k.group, k.caption);
@@ -66,7 +69,6 @@ void Dumps::startDump(Which w) {
   resender_.stop(Resender::Stop::Replaced);
 
   panels[w]->setCaption(*path);
-  words.fill(-1);
   bars[w]->setRange(0, k.words);
   bars[w]->setPosition(0);
   Resender::Transfer t;
@@ -86,11 +88,9 @@ void Dumps::startDump(Which w) {
     if (!message.empty()) dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
   t.doubt = [this, registerRead = k.registerRead](const uint8_t* f) {
-    doubts_.push_back(registerRead ? f[1] : f[1] << 8 | f[2]);
+    reads_.doubt(static_cast<size_t>(registerRead ? f[1] : f[1] << 8 | f[2]));
   };
-  doubts_.clear();
-  confirming_ = false;
-  confirmReads_ = 0;
+  reads_.start(static_cast<size_t>(k.words), resender_.verify());
   resender_.begin(std::move(t));
   running_ = w;
   sendRead(w, 0);
@@ -105,54 +105,47 @@ void Dumps::dumpReply(Which w) {
   // A failed try: the word has gone out again, or the dump has ended with a message.
   if (!resender_.take()) return;
   const Kind& k = kKinds[w];
-  int a = k.registerRead ? link_.R(1) : link_.R(1) << 8 | link_.R(2);
-  bars[w]->setPosition(a);
-  // A reply of another class (an error reply included) leaves the link busy: the dump stands
-  // until "Cancel". Its bytes are no word of this memory and never reach the table.
-  if (link_.R(0) != k.readClass) return;
-  if (a >= static_cast<int>(words.size())) a = static_cast<int>(words.size()) - 1;
+  // Only the answer to the word asked is a word of this memory. Anything else (an error reply,
+  // another word's answer: with resends off, as they are then not sent again) leaves the link
+  // busy: the dump stands until "Cancel", and those bytes never reach the file.
+  if (!echoes(link_.buf + 7, answerKey(link_.buf))) return;
   const int32_t value = link_.R(3) << 8 | link_.R(4);
-  if (confirming_) {
-    // A second read of a word whose answer was in doubt: the word stands once two reads agree.
-    if (words[static_cast<size_t>(a)] == value && !doubts_.empty() && doubts_.front() == a) doubts_.pop_front();
-    words[static_cast<size_t>(a)] = value;
-    link_.clearBusy();
-    confirmOrWrite(w);
-    return;
-  }
-  words[static_cast<size_t>(a)] = value;
   link_.clearBusy();
-  resender_.progress(a + 1, k.words);
-  if (a < k.words - 1) {
-    sendRead(w, a + 1);
-    return;
-  }
+  VerifiedReads::Got got = reads_.answered(value);
   // A doubt about the last answer would come only after the file is written: with bytes already
-  // behind it, its word is read again.
-  if (link_.bytesBehind() > 0) doubts_.push_back(a);
-  confirmOrWrite(w);
+  // behind it, its word is read again (verifying off; on, it was read twice).
+  if (got == VerifiedReads::Got::Done && link_.bytesBehind() > 0 && reads_.doubt(reads_.current())) {
+    got = VerifiedReads::Got::Next;
+  }
+  // The bar runs once over the memory, whatever the reads it takes.
+  const auto planned = static_cast<int64_t>(reads_.readsPlanned());
+  const auto done = static_cast<int64_t>(reads_.readsDone());
+  bars[w]->setPosition(static_cast<int>(std::min<int64_t>(k.words, done * k.words / planned)));
+  resender_.progress(done, planned);
+  switch (got) {
+    case VerifiedReads::Got::Next:
+      sendRead(w, static_cast<int>(reads_.current()));
+      return;
+    case VerifiedReads::Got::NeverAgreed:
+      neverAgreed(w);
+      return;
+    case VerifiedReads::Got::Done:
+      running_ = -1;
+      writeDumpFile(w);
+      return;
+  }
 }
 
-void Dumps::confirmOrWrite(Which w) {
-  if (!doubts_.empty()) {
-    if (++confirmReads_ > 4 * Resender::kMaxTries) {
-      // Reads of the same words keep disagreeing: the line is too bad to trust this dump.
-      running_ = -1;
-      resender_.end();
-      const int a = doubts_.front();
-      const std::string where = kKinds[w].registerRead ? text::hex2(static_cast<uint8_t>(a)) : text::hex4(static_cast<uint16_t>(a));
-      dialogs_.message(kAppTitle,
-                       std::string(kKinds[w].caption) + " dump stopped at word " + where +
-                           ": two reads of it never agreed. No file was written.",
-                       tk::Buttons::Ok, tk::Icon::Error);
-      return;
-    }
-    confirming_ = true;
-    sendRead(w, doubts_.front());
-    return;
-  }
+// Reads of the same word keep disagreeing: the line is too bad to trust this dump.
+void Dumps::neverAgreed(Which w) {
   running_ = -1;
-  writeDumpFile(w);
+  resender_.end();
+  const auto a = static_cast<int>(reads_.current());
+  const std::string where = kKinds[w].registerRead ? text::hex2(static_cast<uint8_t>(a)) : text::hex4(static_cast<uint16_t>(a));
+  dialogs_.message(kAppTitle,
+                   std::string(kKinds[w].caption) + " dump stopped at word " + where + ": " +
+                       std::to_string(VerifiedReads::kMaxReads) + " reads of it never agreed. No file was written.",
+                   tk::Buttons::Ok, tk::Icon::Error);
 }
 
 // The dump is done once its file is written: only then does its bar stand full and the note say
@@ -160,7 +153,7 @@ void Dumps::confirmOrWrite(Which w) {
 void Dumps::writeDumpFile(Which w) {
   const Kind& k = kKinds[w];
   const std::string& path = panels[w]->caption();
-  std::string bytes = cmdfile::dumpFile(k.lineClass, words.data(), k.lines);
+  std::string bytes = cmdfile::dumpFile(k.lineClass, reads_.values().data(), k.lines);
   if (auto why = tk::writeFileAtomically(path, bytes)) {
     resender_.end();
     showFileWriteError(dialogs_, *why);

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "link/module.h"
+#include "maintenance/verified_reads.h"
 
 namespace tk {
 class Button;
@@ -51,9 +51,6 @@ class Dumps : public Module {
   void Trans_end_CEEP2toP() { dumpReply(EEPROM2); }
   void Trans_end_CDSPSendR() { dumpReply(DSPSend); }
 
-  // The word table shared by the four dumps: -1 where no reply has been stored.
-  std::array<int32_t, 1024> words{};
-
   std::array<tk::Button*, 4> buttons{};
   std::array<tk::ProgressBar*, 4> bars{};
   std::array<tk::Panel*, 4> panels{};
@@ -64,14 +61,10 @@ class Dumps : public Module {
   void dumpReply(Which w);
   void sendRead(Which w, int address);
   void writeDumpFile(Which w);
+  void neverAgreed(Which w);
 
   int running_ = -1;  // the dump under way (Which), -1: none
-  // Words whose answer was in doubt, read again once the last word is in; confirming_ while
-  // those reads run, confirmReads_ counts them against a bound.
-  std::deque<int> doubts_;
-  bool confirming_ = false;
-  int confirmReads_ = 0;
-  void confirmOrWrite(Which w);
+  VerifiedReads reads_;
   Link& link_;
   Resender& resender_;
   Session& session_;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "link/answer.h"
 #include "maintenance/compare.h"
 #include "maintenance/file_messages.h"
 #include "picture/factory_page.h"
@@ -124,6 +125,7 @@ void Uploads::startUpload(Which w) {
   sentLine_ = confirmedLine_ = 0;
   linesSent_ = wordsSent_ = 0;
   memory_ = -1;
+  readingBack_ = false;
   Resender::Transfer t;
   t.what = "The upload";
   t.label = "Upload";
@@ -173,6 +175,8 @@ std::string Uploads::partlyWritten() const {
 void Uploads::sendLine() {
   sentLine_ = reader_ ? reader_->lineNumber() : sentLine_ + 1;
   ++linesSent_;
+  writes_ = 1;
+  lineMemory_ = -1;
   if (frame[0] != cmdfile::kResetClass) {
     int m = -2;
     for (int i = 0; i < 3; ++i) {
@@ -180,7 +184,10 @@ void Uploads::sendLine() {
         if (wc && wc == frame[0]) m = i;
       }
     }
-    if (m >= 0) ++wordsSent_;
+    if (m >= 0) {
+      ++wordsSent_;
+      lineMemory_ = m;
+    }
     memory_ = memory_ == -1 || memory_ == m ? m : -2;
   }
   resender_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
@@ -313,8 +320,54 @@ void Uploads::uploadReply(Which w) {
     dialogs_.message("ERR", " Error ", tk::Buttons::AbortRetryIgnore, tk::Icon::Error);
     return;
   }
-  confirmedLine_ = sentLine_;
+  if (readingBack_) {
+    readBackReply(w);
+    return;
+  }
   link_.clearBusy();
+  if (readBack()) return;
+  confirmedLine_ = sentLine_;
+  nextLine(w);
+}
+
+// An answer to a write says the camera took a command, not what its memory now holds: the word
+// counts as written once the camera reads it back.
+bool Uploads::readBack() {
+  if (!resender_.verify() || lineMemory_ < 0) return false;
+  readingBack_ = true;
+  resender_.send(Compare::kMemories[lineMemory_].readClass, frame[1], frame[2], 0, 0, 2);
+  return true;
+}
+
+void Uploads::readBackReply(Which w) {
+  // Only the read-back's own answer tells what the word holds (with resends off, another reply
+  // is not sent again for: the upload stands until "Cancel").
+  if (!echoes(link_.buf + 7, answerKey(link_.buf))) return;
+  const uint16_t held = static_cast<uint16_t>(link_.R(3) << 8 | link_.R(4));
+  const uint16_t written = static_cast<uint16_t>(frame[3] << 8 | frame[4]);
+  link_.clearBusy();
+  readingBack_ = false;
+  if (held == written) {
+    confirmedLine_ = sentLine_;
+    nextLine(w);
+    return;
+  }
+  if (writes_ >= Resender::kMaxTries) {
+    resender_.end();
+    closeFile();
+    dialogs_.message(kAppTitle,
+                     "The upload stopped at line " + std::to_string(sentLine_) + ": the camera read back " +
+                         text::hex4(held) + " after " + text::hex4(written) + " was written " +
+                         std::to_string(writes_) + " times. " + partlyWritten(),
+                     tk::Buttons::Ok, tk::Icon::Error);
+    return;
+  }
+  // The write was lost or spoiled on its way: it goes out again, as harmless as the first time.
+  ++writes_;
+  resender_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
+}
+
+void Uploads::nextLine(Which w) {
   if (!make_frec()) {
     ended(w);
     return;

@@ -69,6 +69,12 @@ class Uploads : public Module {
   void showBadLine(const std::string& what, const std::string& shown);
   int barPosition(uint64_t bytes) const;
   void sendLine();
+  // The word the line just answered writes is read back (verifying on); false when the line
+  // writes no memory word.
+  bool readBack();
+  // The read-back's answer: the line is confirmed, written again, or the upload ends.
+  void readBackReply(Which w);
+  void nextLine(Which w);
   // The upload has no more lines to send: done when the file went out whole, else just ended.
   void ended(Which w);
   std::string partlyWritten() const;
@@ -88,6 +94,9 @@ class Uploads : public Module {
   // the reset) names that memory.
   uint64_t linesSent_ = 0, wordsSent_ = 0;
   int memory_ = -1;  // index into Compare::kMemories; -1 none yet, -2 other lines or memories
+  int lineMemory_ = -1;  // the memory the line sent last writes a word of (-1: none)
+  bool readingBack_ = false;  // the read-back of the line's word is outstanding
+  int writes_ = 0;            // times the line sent last went out after a read-back disagreed
 };
 
 }  // namespace velnor

@@ -211,9 +211,10 @@ int main(int argc, char** argv) {
   options.toolVersion = kVersion;
   velnor::App app(*scheduler, *dialogs, screen, options);
 
-  app.onMainWindowCreated = [t = trace.get(), resend = !cl.noResend](velnor::MainWindow& mw) {
+  app.onMainWindowCreated = [t = trace.get(), resend = !cl.noResend, verify = !cl.noVerify](velnor::MainWindow& mw) {
     if (t) t->attach(*mw.link);
     if (!resend) mw.setResends(false);
+    if (!verify) mw.setVerify(false);
   };
   auto form2Closed = app.form2().onClose;
   app.form2().onClose = [form2Closed] {

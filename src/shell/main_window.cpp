@@ -48,6 +48,8 @@ MainWindow::MainWindow(tk::Scheduler& scheduler, tk::Dialogs& dialogs, tk::Scree
   resender = std::make_unique<Resender>(*link, *PageControl1, *StatusBar1);
   ResendLostWords->setChecked(true);
   ResendLostWords->onClick = [this] { resender->setEnabled(ResendLostWords->checked()); };
+  VerifyTransfers->setChecked(true);
+  VerifyTransfers->onClick = [this] { resender->setVerify(VerifyTransfers->checked()); };
   connection->startupResets.push_back([this] { resender->stop(Resender::Stop::StartUp); });
   connection->cancelHooks.push_back([this] { resender->stop(Resender::Stop::Cancel); });
   connection->resetHooks.push_back([this] { resender->stop(Resender::Stop::Reset); });
@@ -92,6 +94,8 @@ void MainWindow::declareFrame() {
   };
   ResendLostWords = &option.add<tk::MenuItem>("ResendLostWords", "Resend Lost Words");
   ResendLostWords->checkable = true;
+  VerifyTransfers = &option.add<tk::MenuItem>("VerifyTransfers", "Verify Transfers");
+  VerifyTransfers->checkable = true;
   RememberCameras = &option.add<tk::MenuItem>("RememberCameras", "Remember Cameras");
   RememberCameras->checkable = true;
   RememberCameras->setChecked(true);

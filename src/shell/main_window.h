@@ -60,6 +60,12 @@ class MainWindow {
     ResendLostWords->setChecked(on);
     resender->setEnabled(on);
   }
+  // Transfers keep only what the camera confirmed (menu "Option" / "Verify Transfers").
+  tk::MenuItem* VerifyTransfers = nullptr;
+  void setVerify(bool on) {
+    VerifyTransfers->setChecked(on);
+    resender->setVerify(on);
+  }
 
   // Shows the push-switch panel (menu "Option" / "SW").
   std::function<void()> onShowSwitchPanel;

@@ -45,9 +45,12 @@ TEST(Compare, ReadsTheWordsTheFileWritesAndListsWhereTheCameraDiffers) {
                   line(0x92, 0x010, 0x5555) +  // written again: the later value is what counts
                   "8F00000000\r\n");
 
-  // One read per word, in the order the file first writes them; nothing is written.
-  EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x90, 0x00, 0x10), frame(0x9B, 0x00, 0x20),
-                                              frame(0x9D, 0x00, 0xFF), frame(0x90, 0x00, 0x11)}));
+  // Two passes of one read per word, in the order the file first writes them; nothing is written.
+  const std::vector<Frame> pass{frame(0x90, 0x00, 0x10), frame(0x9B, 0x00, 0x20), frame(0x9D, 0x00, 0xFF),
+                                frame(0x90, 0x00, 0x11)};
+  std::vector<Frame> both = pass;
+  both.insert(both.end(), pass.begin(), pass.end());
+  EXPECT_EQ(r.rig.take(), both);
   EXPECT_EQ(mem.eeprom1[0x010], 0x1111);
   EXPECT_EQ(mem.eeprom1[0x011], 0x0000);
   EXPECT_EQ(mem.eeprom2[0x020], 0x2223);
@@ -124,6 +127,7 @@ TEST(Compare, AFileThatCannotBeReadOrHoldsABadLineIsRefusedBeforeAnyRead) {
 TEST(Compare, WithResendsOffAnErrorReplyIsListedAndALostReplyWaitsForCancel) {
   FilesRig r;
   r.rig.mw->setResends(false);
+  r.rig.mw->setVerify(false);  // one read a word: the refused one is what the list shows
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // the first read is refused
   compareFile(r, "two.dat", line(0x92, 0x000, 0x1000) + line(0x92, 0x001, r.rig.cam.mem.eeprom1[1]));
   EXPECT_EQ(r.rig.take().size(), 2u);

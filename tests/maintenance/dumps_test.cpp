@@ -68,11 +68,13 @@ TEST(Dumps, EachMemoryIsReadWordByWordAndWrittenAsACommandFile) {
     r.rig.dialogs.files.push_back(path);
     r.click(m.button);
 
+    // Two passes over the memory, each word by word: a word is kept when its two reads agree.
     auto sent = r.rig.take();
-    ASSERT_EQ(sent.size(), static_cast<size_t>(m.words)) << m.button;
-    EXPECT_EQ(sent.front(), readOf(m, 0)) << m.button;
-    EXPECT_EQ(sent[1], readOf(m, 1)) << m.button;
-    EXPECT_EQ(sent.back(), readOf(m, m.words - 1)) << m.button;
+    std::vector<Frame> expectedSent;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int a = 0; a < m.words; ++a) expectedSent.push_back(readOf(m, a));
+    }
+    EXPECT_EQ(sent, expectedSent) << m.button;
 
     std::string expected;
     for (int a = 0; a < m.lines; ++a) expected += line(m.lineClass, static_cast<uint16_t>(a), wordOf(r.rig.cam, m, a));
@@ -98,6 +100,8 @@ TEST(Dumps, EachMemoryIsReadWordByWordAndWrittenAsACommandFile) {
 TEST(Dumps, TheSendSetAsksForTheDefaultsWhileSendDefIsTicked) {
   FilesRig r;
   const Memory& send = kMemories[3];
+  // One pass: the set each read asks for is the point here (verifying would read both sets twice).
+  r.rig.mw->setVerify(false);
   r.rig.get<tk::CheckBox>("SendDef").userClick();
   r.rig.dialogs.files.push_back(r.path("send.dat"));
   r.rig.get<tk::Button>("CDSPSendR").userClick();
@@ -137,7 +141,7 @@ TEST(Dumps, CancelledDialogOrNoToTheOverwriteQuestionSendsNothing) {
   r.rig.dialogs.files.push_back(path);
   r.rig.dialogs.answers.push_back(tk::Answer::Yes);
   r.click("CDSPtoP");
-  EXPECT_EQ(r.rig.take().size(), 256u);
+  EXPECT_EQ(r.rig.take().size(), 2u * 256u);
   EXPECT_EQ(testfs::readAll(path).size(), 3084u);
 }
 
@@ -154,7 +158,8 @@ TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   r.rig.settle(30000);
   EXPECT_EQ(r.rig.take().size(), 1u);
   EXPECT_EQ(r.link().busy, 1);
-  EXPECT_EQ(r.value("CtoPBar"), std::to_string(failing));
+  // The bar runs once over the memory for both passes: five reads answered of 2,048.
+  EXPECT_EQ(r.value("CtoPBar"), std::to_string(failing * 1024 / 2048));
   EXPECT_FALSE(std::filesystem::exists(path));
 
   r.rig.get<tk::Button>("CancelPush").userClick();

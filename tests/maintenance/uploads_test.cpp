@@ -37,13 +37,19 @@ TEST(Uploads, AnEeprom1FileIsSentLineByLineAndTheResetIsNotAwaited) {
   r.rig.get<tk::Button>("PtoC0").userClick();
   EXPECT_EQ(r.session().eepSubMode, 2);
   EXPECT_EQ(r.rig.get<tk::ProgressBar>("CtoPBar").max(), 12288);
-  r.runUntilSent(1024);
-  // The reset is on the line and the link is free before any answer to it has come.
+  r.runUntilSent(2 * 1023 + 1);
+  // Each word written is read back before the next line; the reset is on the line and the link
+  // is free before any answer to it has come.
   auto sent = r.rig.take();
-  ASSERT_EQ(sent.size(), 1024u);
-  EXPECT_EQ(sent[0], frame(0x92, 0x00, 0x00, 0x20, 0x00));
-  EXPECT_EQ(sent[1022], frame(0x92, 0x03, 0xFE, 0x23, 0xFE));
-  EXPECT_EQ(sent[1023], frame(0x8F, 0x00));
+  std::vector<Frame> expected;
+  for (uint16_t a = 0; a < 1023; ++a) {
+    const auto hi = static_cast<uint8_t>(a >> 8), lo = static_cast<uint8_t>(a & 0xFF);
+    const uint16_t w = static_cast<uint16_t>(0x2000 + a);
+    expected.push_back(frame(0x92, hi, lo, static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w & 0xFF)));
+    expected.push_back(frame(0x90, hi, lo));
+  }
+  expected.push_back(frame(0x8F, 0x00));
+  EXPECT_EQ(sent, expected);
   EXPECT_EQ(r.link().busy, 0);
   EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
   // The bar stands full rather than back at 0, and the note says what went out from where.

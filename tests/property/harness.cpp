@@ -1183,8 +1183,26 @@ void Harness::checkCompareList(const std::vector<std::string>& rows, const std::
   }
 }
 
-// 3. Every line of an upload is confirmed by its own answer, in order; a line that is not a
-// word read or one-word write goes out at most once.
+// With verifying on, a line that writes a memory word is confirmed by the camera's answer to a
+// read of that word, taken last, holding the value written.
+bool Harness::readBackConfirms(const std::array<uint8_t, 5>& l) const {
+  if (!mw->resender->verify() || takenFor_ < 0) return false;
+  uint8_t readClass = 0;
+  switch (l[0]) {
+    case 0x92: case 0x93: readClass = 0x90; break;
+    case 0x9C: readClass = 0x9B; break;
+    case 0x9E: readClass = 0x9D; break;
+    default: return false;
+  }
+  const auto& read = sent_[static_cast<size_t>(takenFor_)].frame;
+  const Answered* answer = line.answerTo(takenFor_);
+  return read[0] == readClass && read[1] == l[1] && read[2] == l[2] && answer && !answer->error &&
+         answer->answer == taken_ && taken_[3] == l[3] && taken_[4] == l[4];
+}
+
+// 3. Every line of an upload is confirmed by its own answer (or, verifying, by the read-back of
+// the word it writes), in order; a line that is not a word read or one-word write goes out at
+// most once.
 void Harness::checkUploadLine(const uint8_t* frame) {
   if (!active_ || active_->kind != Transfer::Upload || active_->ended || active_->interrupted) return;
   Transfer& t = *active_;
@@ -1225,6 +1243,8 @@ void Harness::checkUploadLine(const uint8_t* frame) {
     // in order, so the reply is the first one's answer, or the second's with the first one's
     // lost. No tool can tell which; either way the camera received the line.
     note("   the answer to the same line sent just before was taken for this one: not counted");
+  } else if (readBackConfirms(l)) {
+    // Verifying: the camera read back the word the line wrote, after it had answered the line.
   } else if (takenFor_ < 0 ||
              !std::equal(l.begin(), l.end(), sent_[static_cast<size_t>(takenFor_)].frame.begin()) ||
              taken_ != answer->answer || answer->error) {

@@ -229,6 +229,7 @@ class Harness {
   void checkDumpFile();                                                                    // 2
   void checkCompareList(const std::vector<std::string>& rows, const std::string& header);  // 2
   void checkUploadLine(const uint8_t* frame);                                              // 3
+  bool readBackConfirms(const std::array<uint8_t, 5>& line) const;
   void checkNeverStaysWaiting();                                                           // 4
   void checkNoReplyHint();                                                                 // 4
   void checkNothingAfterInterruption(const uint8_t* frame);                                // 5 (frames)

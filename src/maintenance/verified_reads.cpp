@@ -1,0 +1,81 @@
+#include "maintenance/verified_reads.h"
+
+#include <algorithm>
+
+namespace velnor {
+
+void VerifiedReads::start(size_t words, bool verify) {
+  values_.assign(words, -1);
+  settled_.assign(words, false);
+  disputes_.clear();
+  disputeAt_ = 0;
+  current_ = 0;
+  done_ = 0;
+  verify_ = verify;
+  planned_ = verify ? 2 * words : words;
+  pass_ = 1;
+}
+
+void VerifiedReads::dispute(size_t i, std::vector<int32_t> seen) {
+  for (size_t d = disputeAt_; d < disputes_.size(); ++d) {
+    if (disputes_[d].word == i) return;
+  }
+  disputes_.push_back({i, std::move(seen)});
+  ++planned_;
+}
+
+bool VerifiedReads::doubt(size_t i) {
+  // A word two reads agreed on stays: the bytes behind its last answer put nothing in doubt.
+  if (verify_ || i >= values_.size() || settled_[i]) return false;
+  const bool ended = pass_ == 3 && disputeAt_ >= disputes_.size();
+  // The word's answer so far is one read; one more that agrees confirms it.
+  dispute(i, {values_[i]});
+  if (!ended || disputeAt_ >= disputes_.size()) return false;
+  current_ = disputes_[disputeAt_].word;
+  return true;
+}
+
+// Moves on to the next read; false when none is left.
+bool VerifiedReads::advance() {
+  if (pass_ < 3 && current_ + 1 < values_.size()) {
+    ++current_;
+    return true;
+  }
+  if (pass_ == 1 && verify_ && !values_.empty()) {
+    pass_ = 2;
+    current_ = 0;
+    return true;
+  }
+  if (pass_ < 3) {
+    pass_ = 3;
+  } else {
+    ++disputeAt_;
+  }
+  if (disputeAt_ >= disputes_.size()) return false;
+  current_ = disputes_[disputeAt_].word;
+  return true;
+}
+
+VerifiedReads::Got VerifiedReads::answered(int32_t value) {
+  ++done_;
+  const size_t i = current_;
+  if (pass_ == 1) {
+    values_[i] = value;
+  } else if (pass_ == 2) {
+    if (value != values_[i]) dispute(i, {values_[i], value});
+  } else {
+    Dispute& d = disputes_[disputeAt_];
+    if (std::find(d.seen.begin(), d.seen.end(), value) != d.seen.end()) {
+      values_[i] = value;
+      settled_[i] = true;
+    } else {
+      d.seen.push_back(value);
+      if (static_cast<int>(d.seen.size()) >= kMaxReads) return Got::NeverAgreed;
+      ++planned_;
+      return Got::Next;  // the same word once more
+    }
+  }
+  return advance() ? Got::Next : Got::Done;
+}
+
+}  // namespace velnor

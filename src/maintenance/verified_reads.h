@@ -1,0 +1,65 @@
+// Which word a reading transfer (a dump, a compare) asks for next, and which value it keeps.
+//
+// The line cannot tell by its framing alone whether a reply is the word's true answer: frames
+// have no delimiter, the checksum is a sum that misses a byte lost and an equal byte added, and
+// a word's data may repeat its own echo. So a word is kept only on the camera's own confirmation:
+// with verifying on, the memory is read in two passes and a word stands once two of its reads,
+// in separate commands, agree; a word whose two reads differ is read again after the second pass
+// until one value has come twice. With verifying off one read is kept, and only a word whose
+// answer the link found in doubt is read again. A framing accident can then cost a read, never a
+// wrong word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace velnor {
+
+class VerifiedReads {
+ public:
+  // A word whose reads have not agreed after this many is given up: the line is too bad to
+  // trust what it says of that word.
+  static constexpr int kMaxReads = 8;
+
+  enum class Got { Next, Done, NeverAgreed };
+
+  // Reads `words` words, indices 0..words-1, in order; verify: two passes.
+  void start(size_t words, bool verify);
+  // The word to read now.
+  size_t current() const { return current_; }
+  // The answer to the read of current(): what to do next.
+  Got answered(int32_t value);
+  // The answer taken for word i was in doubt: it is read again before the end (verifying off;
+  // with it on every word is read twice anyway). True when the reads had come to their end and
+  // current() is now that word.
+  bool doubt(size_t i);
+  int32_t value(size_t i) const { return values_[i]; }
+  const std::vector<int32_t>& values() const { return values_; }
+  // Reads done and planned so far (the disputed words' extra reads count on both sides).
+  size_t readsDone() const { return done_; }
+  size_t readsPlanned() const { return planned_; }
+  bool verifying() const { return verify_; }
+  // In the second pass or after it: the word's first value is known.
+  bool confirming() const { return pass_ > 1; }
+
+ private:
+  struct Dispute {
+    size_t word;
+    std::vector<int32_t> seen;
+  };
+  bool advance();
+  void dispute(size_t i, std::vector<int32_t> seen);
+
+  std::vector<int32_t> values_;
+  std::vector<bool> settled_;  // two reads agreed (a disputed word, once settled)
+  std::vector<Dispute> disputes_;
+  size_t disputeAt_ = 0;
+  size_t current_ = 0;
+  size_t done_ = 0, planned_ = 0;
+  int pass_ = 1;  // 1, 2 (verifying), 3: the disputed words
+  bool verify_ = true;
+};
+
+}  // namespace velnor
