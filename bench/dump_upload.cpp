@@ -233,7 +233,6 @@ int main(int argc, char** argv) {
     Tool tool(server.slavePath());
     tool.dialogs.file = file;
     rssStart = residentKiB();
-    auto& bar = tool.mw.form.get<tk::ProgressBar>("CtoPBar");
     dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !tool.mw.resender->active(); });
     rssDump = residentKiB();
     if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");

@@ -283,6 +283,10 @@ void LinkMachine::newTransfer() {
   srtt_ = -1;
   rttvar_ = 0;
   rtoMs_ = kFirstMs;
+  // A doubt about the last transfer's last word is no business of the new one: its words would
+  // be read again under the new transfer's numbering.
+  watchTail_ = doubt_ = false;
+  tailUntil_ = -1;
 }
 
 int64_t LinkMachine::deadline() const {

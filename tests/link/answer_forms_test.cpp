@@ -145,6 +145,7 @@ TEST(AnswerForms, TheConnectionStartUpTakesEveryAnswerItWaitsFor) {
 TEST(AnswerForms, AnUploadOfFramesTheToolDoesNotKnowRunsToItsEnd) {
   Rig rig;
   rig.connect();
+  rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   rig.page("EEP");
   const std::string dir = testfs::makeTempDir("forms");
   const std::string path = dir + "/odd.dat";

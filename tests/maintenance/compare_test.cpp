@@ -158,6 +158,7 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
   };
   for (const Case& c : cases) {
     FilesRig r;
+    r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
     // The camera keeps one word whatever is written there.
     r.rig.cam.setClassHandler(0x92, [](const Frame& cmd, Frame& reply) {
       if (cmd[1] != 0x01 || cmd[2] != 0x23) return false;
@@ -211,6 +212,7 @@ TEST(Compare, TheVerifyWaitsUntilTheRestartedCameraAnswers) {
   };
   for (const Case& c : {Case{"back after 1.2 s", 1200}, Case{"never back", -1}}) {
     FilesRig r;
+    r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
     r.rig.cam.setClassHandler(0x8F, [&r, &c](const Frame&, Frame&) {
       r.rig.cam.silent = true;
       if (c.deafMs >= 0) r.rig.clock.post(c.deafMs, [&r] { r.rig.cam.silent = false; });
@@ -284,6 +286,7 @@ TEST(Compare, LeavingThePageEndsTheCompareWithAMessage) {
 
   // Waiting for the camera after an upload's reset.
   FilesRig w;
+  w.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   w.rig.cam.setClassHandler(0x8F, [&w](const Frame&, Frame&) {
     w.rig.cam.silent = true;
     return true;

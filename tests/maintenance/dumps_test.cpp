@@ -177,6 +177,7 @@ TEST(Dumps, ADumpStartedAsTheSearchBeginsOwnsTheLinkThroughTheStartUp) {
   for (bool standing : {false, true}) {
     SCOPED_TRACE(standing ? "standing on an error answer" : "running");
     FilesRig r("EEP", 9600);  // the search's first tick is at the camera's rate
+    r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
     if (standing) r.rig.mw->form.get<tk::MenuItem>("ResendLostWords").userClick();
     std::string path = r.path("startup.dat");
     r.rig.dialogs.files.push_back(path);

@@ -100,6 +100,8 @@ std::string eeprom1Dump(const camsim::Memories& m) {
 
 TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
   FilesRig r;
+  // One read a word: how often each is sent again is the point here.
+  r.rig.mw->setVerify(false);
   for (size_t a = 0; a < 1024; ++a) r.rig.cam.mem.eeprom1[a] = static_cast<uint16_t>(0x3000 + a * 7);
   const std::string path = r.path("noisy.dat");
   r.rig.dialogs.files.push_back(path);
@@ -119,6 +121,8 @@ TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
 
 TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
   FilesRig r;
+  // One read a word: how often each is sent again is the point here.
+  r.rig.mw->setVerify(false);
   std::string file;
   for (uint16_t a = 0; a < 0x3FF; ++a) file += line(0x92, a, static_cast<uint16_t>(0x5000 + a));
   file += "8F00000000\r\n";
@@ -137,6 +141,8 @@ TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
 
 TEST(Resend, ACompareOnANoisyLineFindsNoDifference) {
   FilesRig r;
+  // One read a word: how often each is sent again is the point here.
+  r.rig.mw->setVerify(false);
   std::string file;
   for (uint16_t a = 0; a < 64; ++a) file += line(0x92, a, r.rig.cam.mem.eeprom1[a]);
   testfs::writeAll(r.path("same.dat"), file);
@@ -153,6 +159,8 @@ TEST(Resend, ACompareOnANoisyLineFindsNoDifference) {
 TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
   {
     FilesRig r;
+    // One read a word: how often each is sent again is the point here.
+    r.rig.mw->setVerify(false);
     const std::string path = r.path("never.dat");
     r.rig.dialogs.files.push_back(path);
     r.rig.get<tk::Button>("CtoP").userClick();  // word 0 goes out
@@ -175,7 +183,7 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
     testfs::writeAll(path, line(0x92, 0, 1) + line(0x92, 1, 2) + line(0x92, 2, 3) + "8F00000000\r\n");
     r.rig.dialogs.files.push_back(path);
     r.rig.get<tk::Button>("PtoC0").userClick();  // line 1 goes out
-    r.runUntilSent(1);                              // line 2 too: line 3 is refused
+    r.runUntilSent(3);  // its read-back, line 2 and its read-back: line 3 is refused
     for (int i = 0; i < velnor::Resender::kMaxTries; ++i) r.rig.cam.inject(camsim::Fault::ErrorReply);
     r.rig.settle(30000);
     EXPECT_EQ(r.messages(),
@@ -193,6 +201,8 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
 // others are lost: the last try waits for it, and the dump completes.
 TEST(Resend, AnAnswerSlowerThanAllTheTriesStillCompletesTheDump) {
   FilesRig r;
+  // One read a word: how often each is sent again is the point here.
+  r.rig.mw->setVerify(false);
   const std::string path = r.path("slow.dat");
   r.rig.dialogs.files.push_back(path);
   r.rig.cam.lateMs = velnor::Resender::kLastTryMs - 1000;
@@ -328,6 +338,8 @@ TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
 // first byte, so it is held, the bytes left over spoil it, and the word goes out again.
 TEST(Resend, AWordReadOutOfStepIsReadAgainBeforeTheFileIsWritten) {
   FilesRig r;
+  // One read a word: how often each is sent again is the point here.
+  r.rig.mw->setVerify(false);
   camsim::fillColliding(r.rig.cam.mem);
   const std::string path = r.path("dsp.dat");
   r.rig.dialogs.files.push_back(path);

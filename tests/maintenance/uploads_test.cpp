@@ -85,6 +85,7 @@ TEST(Uploads, LinesAreReadByTheDigitRuleWhateverTheirEnding) {
   };
   for (const Case& c : cases) {
     FilesRig r;
+    r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
     std::string path = r.path("f.dat");
     testfs::writeAll(path, c.content);
     r.rig.dialogs.files.push_back(path);
@@ -194,6 +195,7 @@ TEST(Uploads, WithResendsOffAnErrorReplyEndsTheUploadWithTheLinkFree) {
 
 TEST(Uploads, SameFileNameReusesTheLastChosenFileOrAsksWhenThereIsNone) {
   FilesRig r("Tool");
+  r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   std::string path = r.path("one.dat");
   testfs::writeAll(path, "9200100055\r\n");
   r.rig.get<tk::CheckBox>("TSameName").userClick();
@@ -220,6 +222,7 @@ TEST(Uploads, SameFileNameReusesTheLastChosenFileOrAsksWhenThereIsNone) {
 
 TEST(Uploads, TheFactoryUploadFlagRoutesRepliesUntilLoadOrClear) {
   FilesRig r("Fac");
+  r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   std::string path = r.path("two.dat");
   testfs::writeAll(path, "9200100055\r\n9200110066\r\n");
   r.rig.dialogs.files.push_back(path);
@@ -287,6 +290,7 @@ TEST(Uploads, ADumpUploadedIntoAnotherCameraMakesItsMemoryEqual) {
 
 TEST(Uploads, AHugeFileIsReadAsAStreamAndCostsNoMemoryOfItsSize) {
   FilesRig r;
+  r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   std::string path = r.path("huge.dat");
   testfs::writeAll(path, "9200100055\r\n9200110066");
   // The second line runs on for 128 MiB (a sparse tail of zero bytes): ten digits, then no
@@ -351,6 +355,7 @@ TEST(Uploads, AFileRemovedOrCutShortDuringTheUploadSendsNoLineItNoLongerHolds) {
   };
   for (const Case& c : cases) {
     FilesRig r;
+    r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
     std::string path = r.path("e1.dat");
     testfs::writeAll(path, eeprom1File(0x1000));
     r.rig.dialogs.files.push_back(path);
@@ -430,6 +435,7 @@ TEST(Uploads, AGigabyteOfRandomBytesIsRefusedAtItsFirstBadLine) {
 
 TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
   FilesRig r;
+  r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
   std::string path = r.path("million.dat");
   const int lines = 1000000;
   {

@@ -5,6 +5,8 @@
 // "--no-verify" makes. Also a camera that ends every reply with 0A 0D, and words past the top.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "files_support.h"
 #include "maintenance/verified_reads.h"
 
@@ -86,22 +88,26 @@ std::string dspImage(const camsim::Camera& cam) {
   return out + "8F00000000\r\n";
 }
 
-// Dumps the DSP EEPROM; word 5's first read gets no answer from the camera, and in its place a
-// frame that passes every check of the line's framing but carries kForgedWord.
+// The first answer to a read of `address` of class `readClass` is a frame that passes every check
+// of the line's framing (class, echo, checksum) but carries `forged`, as a framing accident makes
+// one; every later read is answered by the camera's memory.
+void forgeFirstAnswer(camsim::Camera& cam, uint8_t readClass, uint16_t address, uint16_t forged) {
+  auto done = std::make_shared<bool>(false);
+  cam.setClassHandler(readClass, [=](const Frame& c, Frame& reply) {
+    if (*done || (c[1] << 8 | c[2]) != address) return false;
+    *done = true;
+    reply = Frame{c[0], c[1], c[2], static_cast<uint8_t>(forged >> 8), static_cast<uint8_t>(forged & 0xFF), 0, 0};
+    return true;
+  });
+}
+
+// Dumps the DSP EEPROM; the first answer for word 5 carries kForgedWord.
 std::string dumpWithForgedWord(FilesRig& r) {
   for (uint16_t a = 0; a < 256; ++a) r.rig.cam.mem.dspEeprom[a] = static_cast<uint16_t>(0xA000 + a * 3);
+  forgeFirstAnswer(r.rig.cam, 0x9D, 5, kForgedWord);
   const std::string path = r.path("dsp.dat");
   r.rig.dialogs.files.push_back(path);
-  r.rig.get<tk::Button>("CDSPtoP").userClick();
-  r.runUntilSent(5);
-  r.rig.cam.silent = true;
-  r.runUntilSent(1);  // word 5 reaches a camera that does not answer
-  r.rig.cam.silent = false;
-  Frame forged = frame(0x9D, 0x00, 0x05, kForgedWord >> 8, kForgedWord & 0xFF);
-  forged[5] = 0;
-  camsim::seal(forged);
-  r.rig.port.inject(std::vector<uint8_t>(forged.begin(), forged.end()), 1, 5);
-  r.rig.settle(30000);
+  r.click("CDSPtoP");
   return path;
 }
 
@@ -157,7 +163,7 @@ TEST(VerifiedTransfers, EachUploadedWordIsReadBackAndWrittenAgainWhenTheCameraDo
                               frame(0x8F, 0x00)}));
   EXPECT_EQ(cam.mem.eeprom1[0x011], 0x2222);
   EXPECT_EQ(cam.mem.eeprom2[0x020], 0x3333);
-  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Upload: 4 lines sent from " + path);
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Upload: 5 lines sent from " + path);
 }
 
 TEST(VerifiedTransfers, AWordTheCameraNeverKeepsEndsTheUploadWithWhatItHolds) {
@@ -191,17 +197,10 @@ TEST(VerifiedTransfers, ACompareListsAWordAsDifferingOnlyWhenTwoReadsAgree) {
   mem.eeprom1[0x011] = 0x0000;
   const std::string path = r.path("c.dat");
   testfs::writeAll(path, line(0x92, 0x010, 0x1111) + line(0x92, 0x011, 0x4444) + "8F00000000\r\n");
+  // The first answer for word 0x010 passes the framing and says it differs.
+  forgeFirstAnswer(r.rig.cam, 0x90, 0x010, 0x9999);
   r.rig.dialogs.files.push_back(path);
-  r.rig.get<tk::Button>("CompareButton").userClick();
-  // The first read of word 0x010 is lost; a frame that passes the framing says it differs.
-  r.rig.cam.silent = true;
-  r.runUntilSent(1);
-  r.rig.cam.silent = false;
-  Frame forged = frame(0x90, 0x00, 0x10, 0x99, 0x99);
-  forged[5] = 0;
-  camsim::seal(forged);
-  r.rig.port.inject(std::vector<uint8_t>(forged.begin(), forged.end()), 1, 5);
-  r.rig.settle(30000);
+  r.click("CompareButton");
   EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x90, 0x00, 0x10), frame(0x90, 0x00, 0x11),
                                               frame(0x90, 0x00, 0x10), frame(0x90, 0x00, 0x11),
                                               frame(0x90, 0x00, 0x10)}));
