@@ -25,6 +25,8 @@ struct Case {
   // link passes it by handling that, not by never getting there.
   std::vector<uint8_t> reaches;
   std::vector<std::string> ignore = {};  // checks that fail first, to look at the one behind them
+  // Recorded when a transfer read each word once: its steps' timing reaches the case only so.
+  bool oneRead = false;
 };
 
 bool received(const prop::Harness& h, const std::vector<uint8_t>& start) {
@@ -37,6 +39,7 @@ void expectAllHold(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     prop::Harness h(c.camera);
     h.ignore(c.ignore);
+    if (c.oneRead) h.mw->setVerify(false);
     for (const Step& s : c.steps) {
       if (!h.run(s)) break;
     }
@@ -159,7 +162,8 @@ TEST(LinkRegression, ADumpOfWordsThatRepeatTheirEchoIsByteExact) {
       steps::compare({{0x92, 0x0000, 0x0000}}), steps::wait(1), steps::wait(2), steps::page("Col"),
       steps::wait(2000, 78698u)};
   expectAllHold({
-      {"a partial copy with the start of the whole answer (1.flight.shifted)", chance, chanceSteps, {0x91, 0x00, 0xE4}},
+      {"a partial copy with the start of the whole answer (1.flight.shifted)", chance, chanceSteps, {0x91, 0x00, 0xE4},
+       {}, true},
       {"the EEP page's word read (1.flight.shifted)",
        pageRead,
        {steps::page("EEP"), steps::upload({{0x92, 0x0000, 0x0000}}, false, 7988)},
@@ -338,6 +342,8 @@ TEST(LinkRegression, AnUploadSendsALineThatIsNoWordOnce) {
   CameraParams spoiling;
   spoiling.faults.flip = 1000;
   prop::Harness h(spoiling);
+  // One frame a line: with read-backs, every spoiled answer would hold the upload at line 1.
+  h.mw->setVerify(false);
   h.line.clean = true;
   h.run(steps::page("EEP", 1));
   h.run(steps::wait(1000, 1));
