@@ -89,6 +89,11 @@ bool fitsLoosely(const uint8_t* r, const AnswerKey& k) {
 
 bool echoes(const uint8_t* r, const AnswerKey& k) { return !isErrorReply(r[0]) && fitsStrictly(r, k); }
 
+bool holdsWritten(const uint8_t* r, const uint8_t* c) {
+  const bool memoryWrite = c[0] == 0x92 || c[0] == 0x93 || c[0] == 0x9C || c[0] == 0x9E;
+  return !memoryWrite || isErrorReply(r[0]) || (r[3] == c[3] && r[4] == c[4]);
+}
+
 void AnswerBook::expire(int64_t now) {
   // The command outstanding is never forgotten: its answer is waited for as long as it takes.
   const size_t keep = due_ ? 1 : 0;

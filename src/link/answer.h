@@ -48,6 +48,9 @@ bool fitsStrictly(const uint8_t* reply7, const AnswerKey& key);
 bool fitsLoosely(const uint8_t* reply7, const AnswerKey& key);
 // A normal reply (no error bits) that echoes every part of the key.
 bool echoes(const uint8_t* reply7, const AnswerKey& key);
+// The camera answers a write of one memory word (EEPROM 1, EEPROM 2, the DSP EEPROM) with the word
+// it now holds there: true unless the answer to such a write holds another value than written.
+bool holdsWritten(const uint8_t* reply7, const uint8_t* command7);
 
 // Why a reply is passed over (nullptr: it is not).
 inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";

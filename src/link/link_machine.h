@@ -156,6 +156,7 @@ class LinkMachine {
   static constexpr const char* kBadChecksum = "a reply with a bad checksum";
   static constexpr const char* kErrorAnswer = "an error answer";
   static constexpr const char* kOtherAnswer = "an answer for another word";
+  static constexpr const char* kOtherValue = "an answer that holds another value than written";
 
  private:
   // answerFailed: an answer came and was refused (not a try's time passing).

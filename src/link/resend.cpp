@@ -157,8 +157,11 @@ bool Resender::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, 
 bool Resender::take() {
   if (!active_ || !enabled_ || !resendable(link_.buf)) return true;
   const uint8_t* r = link_.buf + 7;
-  if (!isErrorReply(r[0]) && echoes(r, answerKey(link_.buf))) return true;
-  return !link_.tryFailed(isErrorReply(r[0]) ? LinkMachine::kErrorAnswer : LinkMachine::kOtherAnswer);
+  const bool echoed = echoes(r, answerKey(link_.buf));
+  if (echoed && holdsWritten(r, link_.buf)) return true;
+  return !link_.tryFailed(isErrorReply(r[0]) ? LinkMachine::kErrorAnswer
+                          : echoed           ? LinkMachine::kOtherValue
+                                             : LinkMachine::kOtherAnswer);
 }
 
 void Resender::onResent(int tries) {

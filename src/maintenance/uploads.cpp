@@ -324,6 +324,20 @@ void Uploads::uploadReply(Which w) {
     readBackReply(w);
     return;
   }
+  if (!holdsWritten(link_.buf + 7, link_.buf)) {
+    // With resends off (on, the write has gone out again): the camera says it holds another
+    // word than the line wrote, and the upload cannot count the line as written.
+    resender_.end();
+    link_.clearBusy();
+    closeFile();
+    dialogs_.message(kAppTitle,
+                     "The upload stopped at line " + std::to_string(sentLine_) + ": the camera answered that it holds " +
+                         text::hex4(static_cast<uint16_t>(link_.R(3) << 8 | link_.R(4))) + " where " +
+                         text::hex4(static_cast<uint16_t>(frame[3] << 8 | frame[4])) + " was written. " +
+                         partlyWritten(),
+                     tk::Buttons::Ok, tk::Icon::Error);
+    return;
+  }
   link_.clearBusy();
   if (readBack()) return;
   confirmedLine_ = sentLine_;

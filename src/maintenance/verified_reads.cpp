@@ -4,6 +4,24 @@
 
 namespace velnor {
 
+// The value read at least twice more often than any other, if one is.
+std::optional<int32_t> VerifiedReads::settledValue(const std::vector<int32_t>& seen) {
+  std::optional<int32_t> best;
+  long first = 0, second = 0;
+  for (int32_t v : seen) {
+    const long n = std::count(seen.begin(), seen.end(), v);
+    if (n > first) {
+      if (!best || *best != v) second = first;
+      first = n;
+      best = v;
+    } else if (n > second && (!best || *best != v)) {
+      second = n;
+    }
+  }
+  if (first - second >= 2) return best;
+  return std::nullopt;
+}
+
 void VerifiedReads::start(size_t words, bool verify) {
   values_.assign(words, -1);
   settled_.assign(words, false);
@@ -65,11 +83,11 @@ VerifiedReads::Got VerifiedReads::answered(int32_t value) {
     if (value != values_[i]) dispute(i, {values_[i], value});
   } else {
     Dispute& d = disputes_[disputeAt_];
-    if (std::find(d.seen.begin(), d.seen.end(), value) != d.seen.end()) {
-      values_[i] = value;
+    d.seen.push_back(value);
+    if (const auto leader = settledValue(d.seen)) {
+      values_[i] = *leader;
       settled_[i] = true;
     } else {
-      d.seen.push_back(value);
       if (static_cast<int>(d.seen.size()) >= kMaxReads) return Got::NeverAgreed;
       ++planned_;
       return Got::Next;  // the same word once more

@@ -4,10 +4,11 @@
 // have no delimiter, the checksum is a sum that misses a byte lost and an equal byte added, and
 // a word's data may repeat its own echo. So a word is kept only on the camera's own confirmation:
 // with verifying on, the memory is read in two passes and a word stands once two of its reads,
-// in separate commands, agree; a word whose two reads differ is read again after the second pass
-// until one value has come twice. With verifying off one read is kept, and only a word whose
-// answer the link found in doubt is read again. A framing accident can then cost a read, never a
-// wrong word.
+// in separate commands, agree. A word whose reads differ has shown that the line spoils its
+// answers, so one more agreeing read is not enough: it is read again after the second pass until
+// one value has come twice more often than any other. With verifying off one read is kept, and
+// only a word whose answer the link found in doubt is read again (by the same rule). A framing
+// accident can then cost reads, never a wrong word.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,9 @@ namespace velnor {
 
 class VerifiedReads {
  public:
-  // A word whose reads have not agreed after this many is given up: the line is too bad to
-  // trust what it says of that word.
-  static constexpr int kMaxReads = 8;
+  // A word whose reads have not settled after this many is given up: the line is too bad to trust
+  // what it says of that word.
+  static constexpr int kMaxReads = 12;
 
   enum class Got { Next, Done, NeverAgreed };
 
@@ -50,6 +51,7 @@ class VerifiedReads {
     std::vector<int32_t> seen;
   };
   bool advance();
+  static std::optional<int32_t> settledValue(const std::vector<int32_t>& seen);
   void dispute(size_t i, std::vector<int32_t> seen);
 
   std::vector<int32_t> values_;

@@ -159,11 +159,12 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
   for (const Case& c : cases) {
     FilesRig r;
     r.rig.mw->setVerify(false);  // one frame a line: the lines, not their read-backs, are the point
-    // The camera keeps one word whatever is written there.
+    // The camera keeps one word whatever is written there, though its answer says it took it.
     r.rig.cam.setClassHandler(0x92, [](const Frame& cmd, Frame& reply) {
       if (cmd[1] != 0x01 || cmd[2] != 0x23) return false;
       reply[2] = cmd[2];
-      reply[3] = reply[4] = 0x77;
+      reply[3] = cmd[3];
+      reply[4] = cmd[4];
       return true;
     });
     r.rig.cam.mem.eeprom1[0x123] = 0x7777;

@@ -35,11 +35,15 @@ TEST(VerifiedReads, WordsStandOnlyWhenTwoReadsAgree) {
   const ReadsCase cases[] = {
       {"two passes that agree", true, 3, {10, 11, 12, 10, 11, 12}, {0, 1, 2, 0, 1, 2}, VerifiedReads::Got::Done,
        {10, 11, 12}},
-      {"a second read that differs is settled by a third agreeing with the second", true, 3,
-       {10, 99, 12, 10, 11, 12, 11}, {0, 1, 2, 0, 1, 2, 1}, VerifiedReads::Got::Done, {10, 11, 12}},
-      {"...or with the first", true, 2, {10, 11, 10, 77, 11}, {0, 1, 0, 1, 1}, VerifiedReads::Got::Done, {10, 11}},
-      {"reads that never agree give the word up", true, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 0, 0, 0, 0},
-       VerifiedReads::Got::NeverAgreed, {1}},
+      // A word whose reads differ stands once one value leads every other by two reads: the line
+      // has shown it spoils this word's answers, and one spoiled read agreeing with another
+      // must not decide.
+      {"reads that differ are settled by a value read twice more than any other", true, 3,
+       {10, 99, 12, 10, 11, 12, 11, 11}, {0, 1, 2, 0, 1, 2, 1, 1}, VerifiedReads::Got::Done, {10, 11, 12}},
+      {"...whichever pass it came in", true, 2, {10, 11, 10, 77, 11, 77, 11, 11}, {0, 1, 0, 1, 1, 1, 1, 1},
+       VerifiedReads::Got::Done, {10, 11}},
+      {"reads that never settle give the word up", true, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       std::vector<size_t>(VerifiedReads::kMaxReads, 0), VerifiedReads::Got::NeverAgreed, {1}},
       {"one pass when verifying is off", false, 3, {10, 11, 12}, {0, 1, 2}, VerifiedReads::Got::Done, {10, 11, 12}},
   };
   for (const ReadsCase& c : cases) {
@@ -120,8 +124,8 @@ TEST(VerifiedTransfers, AWrongWordThatPassesTheFramingNeverReachesTheDumpFile) {
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   const auto sent = r.rig.take();
   // Two passes over the memory, and word 5 a third time: its two reads disagreed.
-  EXPECT_EQ(sent.size(), 2u * 256u + 1u);
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x9D, 0x00, 0x05)), 3);
+  EXPECT_EQ(sent.size(), 2u * 256u + 2u);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x9D, 0x00, 0x05)), 4);
   EXPECT_EQ(sent.back(), frame(0x9D, 0x00, 0x05));
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), "DSP EEPROM: 256 words saved to " + path);
   EXPECT_EQ(r.value("CDSPtoBar"), "256");
@@ -166,6 +170,41 @@ TEST(VerifiedTransfers, EachUploadedWordIsReadBackAndWrittenAgainWhenTheCameraDo
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), "Upload: 5 lines sent from " + path);
 }
 
+TEST(VerifiedTransfers, AWriteAnsweredWithAnotherValueIsNotCountedEvenUnverified) {
+  for (bool resends : {true, false}) {
+    FilesRig r;
+    r.rig.mw->setVerify(false);
+    r.rig.mw->setResends(resends);
+    const std::string path = r.path("e1.dat");
+    testfs::writeAll(path, line(0x92, 0x010, 0x1111) + "8F00000000\r\n");
+    // The first answer to the write says the word holds 0000.
+    int writes = 0;
+    r.rig.cam.setClassHandler(0x92, [&writes](const Frame& c, Frame& reply) {
+      if (writes++ > 0) return false;
+      reply = Frame{c[0], c[1], c[2], 0x00, 0x00, 0, 0};
+      return true;
+    });
+    r.rig.dialogs.files.push_back(path);
+    r.click("PtoC0");
+    const auto sent = r.rig.take();
+    if (resends) {
+      EXPECT_EQ(sent, (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x11, 0x11), frame(0x92, 0x00, 0x10, 0x11, 0x11),
+                                          frame(0x8F, 0x00)}));
+      // Only the offer to compare, which a whole upload makes.
+      EXPECT_EQ(r.messages(), std::vector<std::string>{"Verify|Compare the camera with e1.dat now?"});
+    } else {
+      EXPECT_EQ(sent, (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x11, 0x11)}));
+      ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+      EXPECT_EQ(r.rig.dialogs.shown[0].text.rfind("The upload stopped at line 1: the camera answered that it holds 0000 "
+                                                   "where 1111 was written. The camera confirmed no line of the file.",
+                                                   0),
+                0u)
+          << r.rig.dialogs.shown[0].text;
+    }
+    EXPECT_EQ(r.link().busy, 0);
+  }
+}
+
 TEST(VerifiedTransfers, AWordTheCameraNeverKeepsEndsTheUploadWithWhatItHolds) {
   FilesRig r;
   const std::string path = r.path("e1.dat");
@@ -203,7 +242,7 @@ TEST(VerifiedTransfers, ACompareListsAWordAsDifferingOnlyWhenTwoReadsAgree) {
   r.click("CompareButton");
   EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x90, 0x00, 0x10), frame(0x90, 0x00, 0x11),
                                               frame(0x90, 0x00, 0x10), frame(0x90, 0x00, 0x11),
-                                              frame(0x90, 0x00, 0x10)}));
+                                              frame(0x90, 0x00, 0x10), frame(0x90, 0x00, 0x10)}));
   ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
   EXPECT_EQ(r.rig.dialogs.lists[0].header, "c.dat: 2 words compared, 1 differ; lines skipped (no word write): 1");
   EXPECT_EQ(r.rig.dialogs.lists[0].rows.back(), "EEPROM 1    0011     4444  0000");

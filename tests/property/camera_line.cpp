@@ -38,7 +38,7 @@ CameraLine::CameraLine(tk::VirtualClock& clock, const CameraParams& params)
   fillMemories(cam.mem, params.collisions, params.memorySeed);
   if (p_.everyAnswer) {
     // Nothing lost, nothing spoiled: the camera answers every command, whole.
-    p_.faults.lost = p_.faults.partial = p_.faults.flip = p_.faults.burst = 0;
+    p_.faults.lost = p_.faults.partial = p_.faults.flip = p_.faults.burst = p_.faults.dropMiddle = 0;
   }
   p_.lateMaxMs = std::clamp(p_.lateMaxMs, 1, 5000);
 }
@@ -126,6 +126,12 @@ bool CameraLine::write(const uint8_t* data, size_t n) {
     const int form = p_.errorForm >= 0 ? p_.errorForm % 4 : upTo(4);
     answer = camsim::errorReply(answer, camsim::kErrorForms[form]);
     what += " error form " + std::to_string(form);
+    if (pick(p_.faults.errorVariant)) {
+      // Either error bit alone marks an error: class|20 or class|40, its data kept.
+      answer[0] = static_cast<uint8_t>(answer[0] & ~(upTo(2) ? 0x20 : 0x40));
+      camsim::seal(answer);
+      what += " one error bit";
+    }
   }
   if (pick(p_.faults.late)) {
     delayMs = std::max<int64_t>(delayMs, 1 + upTo(p_.lateMaxMs));
@@ -150,28 +156,46 @@ bool CameraLine::write(const uint8_t* data, size_t n) {
     what += " first " + std::to_string(count) + " bytes before it";
   }
   Frame body = answer;
-  const bool flipped = pick(p_.faults.flip) != 0;
+  bool flipped = pick(p_.faults.flip) != 0;
   if (flipped) {
     body[static_cast<size_t>(upTo(7))] ^= static_cast<uint8_t>(1u << upTo(8));
     what += " bit flipped";
+  }
+  std::vector<uint8_t> sent(body.begin(), body.end());
+  if (pick(p_.faults.dropMiddle)) {
+    const int at = 1 + upTo(5);
+    sent.erase(sent.begin() + at);
+    flipped = true;  // no whole copy of it arrives
+    what += " byte " + std::to_string(at) + " lost";
   }
   const bool twice = pick(p_.faults.duplicate) != 0;
   if (twice) what += " twice";
   std::vector<Piece::Done> done;
   const size_t noiseBytes = bytes.size() - prefix;
-  bytes.insert(bytes.end(), body.begin(), body.end());
+  bytes.insert(bytes.end(), sent.begin(), sent.end());
   if (!flipped) done.push_back({bytes.size(), body, static_cast<int>(index), true});
   if (twice) {
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    bytes.insert(bytes.end(), sent.begin(), sent.end());
     if (!flipped) done.push_back({bytes.size(), body, static_cast<int>(index), false});
   }
+  size_t trailingBytes = 0;
+  if (p_.crlf || pick(p_.faults.trailing)) {
+    const std::vector<uint8_t> tail =
+        p_.crlf ? std::vector<uint8_t>{0x0A, 0x0D} : std::vector<uint8_t>(static_cast<size_t>(1 + upTo(3)), 0);
+    for (uint8_t b : tail) bytes.push_back(p_.crlf ? b : static_cast<uint8_t>(rng_() & 0x7F));
+    trailingBytes = tail.size();
+    what += " " + std::to_string(trailingBytes) + " bytes behind it";
+  }
+  const bool chunked = pick(p_.faults.chunked) != 0;
+  if (chunked) what += " in chunks";
   Answered& rec = answers_[index];
   rec.answer = answer;
   rec.error = (answer[0] & 0x60) != 0;
   rec.fate = flipped ? Fate::Spoiled : Fate::OnItsWay;
   rec.what = what.empty() ? "whole" : what.substr(1);
   if (onAnswer) onAnswer(rec);
-  put(std::move(bytes), heardUs + delayMs * 1000, std::move(done), static_cast<int>(index), noiseBytes);
+  put(std::move(bytes), heardUs + delayMs * 1000, std::move(done), static_cast<int>(index), noiseBytes, trailingBytes,
+      chunked);
   return true;
 }
 
@@ -181,19 +205,26 @@ void CameraLine::noise(const std::vector<uint8_t>& bytes) {
 }
 
 void CameraLine::put(std::vector<uint8_t> bytes, int64_t startUs, std::vector<Piece::Done> done,
-                     int answerIndex, size_t noise) {
+                     int answerIndex, size_t noise, size_t trailingNoise, bool chunked) {
   int64_t t = std::max(startUs, lineFreeUs_);
   const int64_t per = byteUs(p_.baud);
+  // In chunks: after every 1..7 bytes the rest waits 1..16 ms, as an adapter's or a server's
+  // packets arrive.
+  size_t nextGap = chunked ? static_cast<size_t>(1 + upTo(7)) : bytes.size();
   // One delivery per millisecond of the virtual clock, with the bytes whose last bit falls in it.
   std::vector<std::pair<int64_t, Piece>> pieces;
   size_t doneAt = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i == nextGap) {
+      t += 1000 * (1 + upTo(16));
+      nextGap += static_cast<size_t>(1 + upTo(7));
+    }
     t += per;
     const int64_t ms = (t + 999) / 1000;
     if (pieces.empty() || pieces.back().first != ms) pieces.push_back({ms, Piece{}});
     Piece& piece = pieces.back().second;
     piece.bytes.push_back(bytes[i]);
-    piece.noise.push_back(i < noise);
+    piece.noise.push_back(i < noise || i >= bytes.size() - trailingNoise);
     while (doneAt < done.size() && done[doneAt].end == i + 1) {
       Piece::Done d = done[doneAt++];
       d.end = piece.bytes.size();

@@ -42,6 +42,10 @@ struct LineFaults {
   int stray = 0;      // 1..3 bytes without bit 7 before the answer
   int burst = 0;      // a burst of random bytes before the answer
   int error = 0;      // an error reply instead of the answer
+  int trailing = 0;   // 1..3 bytes without bit 7 (a line's 0A 0D) right behind the answer
+  int dropMiddle = 0;  // a byte lost from the middle of the answer
+  int chunked = 0;     // the answer delivered in chunks 1..16 ms apart (an adapter, a network server)
+  int errorVariant = 0;  // an error reply that keeps only one of the error bits (class|20, class|40)
 };
 
 struct CameraParams {
@@ -54,6 +58,7 @@ struct CameraParams {
   // The form of the error replies: 0..3 one of camsim::kErrorForms, -1 drawn for each.
   int errorForm = -1;
   bool wrapAddresses = false;  // EEPROM addresses past the top answered for the wrapped address
+  bool crlf = false;           // every answer followed by 0A 0D
   bool dataInR1 = false;       // the auto-focus sample reads carry a count in R1
   bool lateReset = false;      // the reset (0x8F) answered resetLateMs later
   int resetLateMs = 0;
@@ -179,7 +184,7 @@ class CameraLine : public velnor::SerialPort {
   // Queues bytes on the line from startUs (or when the line is free); `answer` is the index of the
   // answer they carry (-1 for noise), the first `noise` bytes are line noise.
   void put(std::vector<uint8_t> bytes, int64_t startUs, std::vector<Piece::Done> done, int answer,
-           size_t noise);
+           size_t noise, size_t trailingNoise = 0, bool chunked = false);
   void deliver(uint64_t generation, Piece piece);
   void dropScheduled();
   int64_t byteUs(int baud) const { return 10'000'000 / baud; }

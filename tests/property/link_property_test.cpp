@@ -89,7 +89,9 @@ rc::Gen<FileLine> wordLine() {
     FileLine l;
     l.c0 = *rc::gen::element<uint8_t>(0x92, 0x9C, 0x9E);
     const int top = l.c0 == 0x9E ? 0xFF : 0x3FE;
-    l.address = static_cast<uint16_t>(*rc::gen::oneOf(rc::gen::inRange(0, 16), rc::gen::inRange(0, top + 1)));
+    // Now and then one word past the top: a camera may wrap it or refuse it.
+    l.address = static_cast<uint16_t>(*rc::gen::weightedElement<int>(
+        {{8, *rc::gen::inRange(0, 16)}, {8, *rc::gen::inRange(0, top + 1)}, {1, l.c0 == 0x9E ? 0x100 : 0x400}}));
     l.word = *rc::gen::oneOf(rc::gen::arbitrary<uint16_t>(), rc::gen::just(echoingWord(l.c0, l.address)));
     l.cameraWord = *rc::gen::arbitrary<bool>();
     return l;
@@ -195,11 +197,16 @@ rc::Gen<CameraParams> cameras() {
       p.faults.stray = perMille();
       p.faults.burst = perMille();
       p.faults.error = perMille();
+      p.faults.trailing = perMille();
+      p.faults.dropMiddle = perMille();
+      p.faults.chunked = perMille();
+      p.faults.errorVariant = perMille();
     }
-    if (p.everyAnswer) p.faults.lost = p.faults.partial = p.faults.flip = p.faults.burst = 0;
+    if (p.everyAnswer) p.faults.lost = p.faults.partial = p.faults.flip = p.faults.burst = p.faults.dropMiddle = 0;
     p.lateMaxMs = *rc::gen::inRange(1, 5001);
     p.errorForm = *rc::gen::inRange(-1, 4);
     p.wrapAddresses = *rc::gen::arbitrary<bool>();
+    p.crlf = *rc::gen::weightedElement<bool>({{1, true}, {4, false}});
     p.dataInR1 = *rc::gen::arbitrary<bool>();
     p.lateReset = *rc::gen::arbitrary<bool>();
     p.resetLateMs = *rc::gen::inRange(0, 3001);
