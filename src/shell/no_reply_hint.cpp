@@ -76,7 +76,13 @@ void NoReplyHint::NoReplyTimerTimer() {
   if (link_.machine().draining()) return;
   // A transfer's word that will be sent again if its answer does not come: the tool is not
   // stuck, and the user is told which try it waits on.
-  if (link_.machine().resendWait()) {
+  if (link_.machine().settling()) {
+    // Noise keeps the line from falling quiet: no answer can be read, however long the tool
+    // waits, so the user is asked to look at the cable rather than told to wait. Looked at again,
+    // as the noise may stop.
+    show(kDamagedRepliesHint);
+    arm();
+  } else if (link_.machine().resendWait()) {
     if (link_.machine().deadline() <= scheduler_.nowMs()) {
       // The try's time ends this very moment: the link decides first (the command goes out
       // again, or is waited for without another try), and the hint is looked at right after.

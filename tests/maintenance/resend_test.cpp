@@ -303,6 +303,21 @@ TEST(Resend, TheHintDuringTheLastTrySaysTheToolWaitsForASlowAnswer) {
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 1 word)");
 }
 
+// Noise that never lets the line fall quiet is no slow answer: the hint asks to check the line.
+TEST(Resend, ContinuousNoiseDuringATransferAsksToCheckTheLine) {
+  FilesRig r;
+  r.rig.dialogs.files.push_back(r.path("noisy.dat"));
+  r.rig.get<tk::Button>("CtoP").userClick();
+  r.runUntilSent(0x11);
+  for (int t = 0; t < velnor::kNoReplyMs + 3000; t += 10) {
+    r.rig.port.inject({0x85, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});  // a frame with a bad checksum
+    r.rig.clock.advance(10);
+  }
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), velnor::kDamagedRepliesHint);
+  r.rig.get<tk::Button>("CancelPush").userClick();
+  r.rig.settle(5000);
+}
+
 // A compare given up names the memory and word; a compare stopped by "Cancel" is gone for good:
 // a later page change says nothing of it.
 TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
