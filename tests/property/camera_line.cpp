@@ -126,7 +126,7 @@ bool CameraLine::write(const uint8_t* data, size_t n) {
     const int form = p_.errorForm >= 0 ? p_.errorForm % 4 : upTo(4);
     answer = camsim::errorReply(answer, camsim::kErrorForms[form]);
     what += " error form " + std::to_string(form);
-    if (pick(p_.faults.errorVariant)) {
+    if ((answer[0] & 0x60) == 0x60 && pick(p_.faults.errorVariant)) {
       // Either error bit alone marks an error: class|20 or class|40, its data kept.
       answer[0] = static_cast<uint8_t>(answer[0] & ~(upTo(2) ? 0x20 : 0x40));
       camsim::seal(answer);
