@@ -563,12 +563,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(dumpsAbsent), static_cast<unsigned long long>(loops),
                 static_cast<unsigned long long>(resends), static_cast<unsigned long long>(dialogs.giveUps));
     std::printf("faults over %llu replies: drop %llu, lost byte %llu, flipped bit %llu, stray %llu, duplicate %llu, "
-                "late %llu, error reply %llu, garbage burst %llu\n",
+                "late %llu, error reply %llu, garbage burst %llu, trailing bytes %llu, chunked %llu\n",
                 static_cast<unsigned long long>(fc.replies), static_cast<unsigned long long>(fc.dropReply),
                 static_cast<unsigned long long>(fc.dropByte), static_cast<unsigned long long>(fc.flipBit),
                 static_cast<unsigned long long>(fc.stray), static_cast<unsigned long long>(fc.duplicate),
                 static_cast<unsigned long long>(fc.late), static_cast<unsigned long long>(fc.errorReply),
-                static_cast<unsigned long long>(fc.garbageBurst));
+                static_cast<unsigned long long>(fc.garbageBurst), static_cast<unsigned long long>(fc.trailing),
+                static_cast<unsigned long long>(fc.chunked));
     std::printf("stalls ended by Cancel: %llu, recovered: %llu (slower than the probe: %llu); message boxes: %llu\n",
                 static_cast<unsigned long long>(stalls), static_cast<unsigned long long>(recoveries),
                 static_cast<unsigned long long>(slowRecoveries), static_cast<unsigned long long>(dialogs.boxes));

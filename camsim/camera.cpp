@@ -118,7 +118,8 @@ Answer Camera::receive(const uint8_t* data, size_t n, int toolBaud) {
 
 FaultRates FaultRates::all(double rate) {
   FaultRates r;
-  r.dropReply = r.dropByte = r.flipBit = r.stray = r.duplicate = r.late = r.errorReply = r.garbageBurst = rate;
+  r.dropReply = r.dropByte = r.flipBit = r.stray = r.duplicate = r.late = r.errorReply = r.garbageBurst = r.trailing =
+      r.chunked = rate;
   return r;
 }
 
@@ -164,6 +165,16 @@ void Camera::strike(Frame reply, Answer& out) {
   if (roll(rates_.duplicate)) {
     ++counts_.duplicate;
     out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+  }
+  if (roll(rates_.trailing)) {
+    ++counts_.trailing;
+    out.bytes.push_back(0x0A);
+    out.bytes.push_back(0x0D);
+  }
+  if (roll(rates_.chunked)) {
+    ++counts_.chunked;
+    out.parts = 2 + static_cast<int>(rng_() % 3);
+    out.gapMs = 1 + static_cast<int>(rng_() % 16);
   }
   if (roll(rates_.late)) {
     ++counts_.late;

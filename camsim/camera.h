@@ -63,6 +63,8 @@ struct FaultRates {
   double late = 0;          // the reply comes after lateMs
   double errorReply = 0;    // R0 | 0x60 (resealed, so the tool sees a valid error reply)
   double garbageBurst = 0;  // burstBytes random bytes before the reply
+  double trailing = 0;      // 0A 0D right behind the reply
+  double chunked = 0;       // the reply in 2..4 deliveries 1..16 ms apart (an adapter, a network server)
   int burstBytes = 256;
   // Every rate set to the same value.
   static FaultRates all(double rate);
@@ -71,7 +73,7 @@ struct FaultRates {
 // How many replies each random fault struck (for soak figures).
 struct FaultCounts {
   uint64_t replies = 0, dropReply = 0, dropByte = 0, flipBit = 0, stray = 0, duplicate = 0, late = 0,
-           errorReply = 0, garbageBurst = 0;
+           errorReply = 0, garbageBurst = 0, trailing = 0, chunked = 0;
 };
 
 // The reply to one command, with how to deliver it.
@@ -79,6 +81,7 @@ struct Answer {
   std::vector<uint8_t> bytes;  // empty: no answer
   int parts = 1;               // deliveries the bytes are split into
   int delayMs = 0;
+  int gapMs = -1;              // between the deliveries (-1: the server's own gap)
 };
 
 class Camera {

@@ -33,7 +33,7 @@ const char* kUsage =
     "               name across restarts (an unplug and re-plug); removed on exit\n"
     "  --faults R   every random fault at probability R (0..1) per reply\n"
     "  --fault NAME=R  one fault: drop-reply, drop-byte, flip-bit, stray, duplicate, late,\n"
-    "               error-reply, garbage-burst\n"
+    "               error-reply, garbage-burst, trailing (0A 0D behind the reply), chunked\n"
     "  --seed N     seed of the random faults (default 1), so a run can be repeated\n";
 
 struct Options {
@@ -62,6 +62,8 @@ double* faultRate(camsim::FaultRates& f, const std::string& name) {
   if (name == "late") return &f.late;
   if (name == "error-reply") return &f.errorReply;
   if (name == "garbage-burst") return &f.garbageBurst;
+  if (name == "trailing") return &f.trailing;
+  if (name == "chunked") return &f.chunked;
   return nullptr;
 }
 
@@ -163,13 +165,14 @@ int main(int argc, char** argv) {
   if (!opt.link.empty()) ::unlink(opt.link.c_str());
   const camsim::FaultCounts& c = camera.faultCounts();
   if (c.replies > 0 && (c.dropReply + c.dropByte + c.flipBit + c.stray + c.duplicate + c.late + c.errorReply +
-                        c.garbageBurst) > 0) {
+                        c.garbageBurst + c.trailing + c.chunked) > 0) {
     std::fprintf(stderr,
                  "velnor-camsim: %llu replies; faults: drop-reply %llu, drop-byte %llu, flip-bit %llu, stray %llu, "
-                 "duplicate %llu, late %llu, error-reply %llu, garbage-burst %llu\n",
+                 "duplicate %llu, late %llu, error-reply %llu, garbage-burst %llu, trailing %llu, chunked %llu\n",
                  (unsigned long long)c.replies, (unsigned long long)c.dropReply, (unsigned long long)c.dropByte,
                  (unsigned long long)c.flipBit, (unsigned long long)c.stray, (unsigned long long)c.duplicate,
-                 (unsigned long long)c.late, (unsigned long long)c.errorReply, (unsigned long long)c.garbageBurst);
+                 (unsigned long long)c.late, (unsigned long long)c.errorReply, (unsigned long long)c.garbageBurst,
+                 (unsigned long long)c.trailing, (unsigned long long)c.chunked);
   }
   return 0;
 }

@@ -205,7 +205,7 @@ void PtyServer::schedule(const Answer& a, size_t inputBytes, const Line& line) {
   size_t k = 0;
   for (size_t off = 0; off < a.bytes.size(); off += per, ++k) {
     size_t end = std::min(a.bytes.size(), off + per);
-    auto gap = milliseconds(static_cast<long>(k) * partGapMs);
+    auto gap = milliseconds(static_cast<long>(k) * (a.gapMs >= 0 ? a.gapMs : partGapMs));
     if (paced) {
       for (size_t i = off; i < end; ++i) out_.push_back(Outgoing{start + wire(i + 1) + gap, {a.bytes[i]}});
       continue;
