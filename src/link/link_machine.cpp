@@ -113,9 +113,11 @@ bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, bool onHandBefo
 // a frame whose echo (class, and R1 where the command's answer echoes it) comes again at byte k.
 // Only such a frame can have been put together that way; a frame whose first byte merely comes
 // again in its data cannot, and is judged at once (its bytes, not 20 ms of quiet, are its due).
+// At k = 6 the frame is the answer itself (its checksum repeats its first byte), but the rest of
+// the answer is still to come behind it, and the next command must not go out into it.
 bool LinkMachine::mayBeAssembled(const uint8_t* r, int parts) {
   const int echo = parts >= 2 ? 2 : 1;
-  for (int k = 1; k < 6; ++k) {
+  for (int k = 1; k < 7; ++k) {
     const int m = std::min({k, 7 - k, echo});
     if (std::equal(r, r + m, r + k)) return true;
   }
@@ -123,7 +125,7 @@ bool LinkMachine::mayBeAssembled(const uint8_t* r, int parts) {
 }
 
 bool LinkMachine::tailCompletesHeld() const {
-  for (int k = 1; k < 6; ++k) {
+  for (int k = 1; k < 7; ++k) {
     if (k != tailLen_ || held_[static_cast<size_t>(k)] != held_[0]) continue;
     uint8_t rotated[7];
     std::copy(held_.begin() + k, held_.end(), rotated);
