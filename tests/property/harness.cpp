@@ -1195,9 +1195,15 @@ bool Harness::readBackConfirms(const std::array<uint8_t, 5>& l) const {
     default: return false;
   }
   const auto& read = sent_[static_cast<size_t>(takenFor_)].frame;
-  const Answered* answer = line.answerTo(takenFor_);
-  return read[0] == readClass && read[1] == l[1] && read[2] == l[2] && answer && !answer->error &&
-         answer->answer == taken_ && taken_[3] == l[3] && taken_[4] == l[4];
+  if (read[0] != readClass || read[1] != l[1] || read[2] != l[2] || taken_[3] != l[3] || taken_[4] != l[4]) return false;
+  // The camera answers in order: the reply taken is the answer to this read or to an earlier try
+  // of it, sent again with nothing between since the line was written (an answer to the first
+  // try, late, and an error answer to the second are told apart by nothing).
+  for (int i = takenFor_; i >= 0 && sent_[static_cast<size_t>(i)].frame == read; --i) {
+    const Answered* answer = line.answerTo(i);
+    if (answer && !answer->error && answer->answer == taken_) return true;
+  }
+  return false;
 }
 
 // 3. Every line of an upload is confirmed by its own answer (or, verifying, by the read-back of
