@@ -233,8 +233,10 @@ void showParams(const CameraParams& p, std::ostream& os) {
   const LineFaults& f = p.faults;
   os << "CameraParams{.everyAnswer = " << (p.everyAnswer ? "true" : "false") << ", .baud = " << p.baud
      << ", .faults = {" << f.lost << ", " << f.late << ", " << f.duplicate << ", " << f.partial << ", "
-     << f.flip << ", " << f.stray << ", " << f.burst << ", " << f.error << "}, .lateMaxMs = " << p.lateMaxMs
+     << f.flip << ", " << f.stray << ", " << f.burst << ", " << f.error << ", " << f.trailing << ", "
+     << f.dropMiddle << ", " << f.chunked << ", " << f.errorVariant << "}, .lateMaxMs = " << p.lateMaxMs
      << ", .errorForm = " << p.errorForm << ", .wrapAddresses = " << (p.wrapAddresses ? "true" : "false")
+     << ", .crlf = " << (p.crlf ? "true" : "false")
      << ", .dataInR1 = " << (p.dataInR1 ? "true" : "false")
      << ", .lateReset = " << (p.lateReset ? "true" : "false") << ", .resetLateMs = " << p.resetLateMs
      << ", .collisions = " << p.collisions << ", .memorySeed = " << p.memorySeed << "u}";
