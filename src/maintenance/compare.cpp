@@ -245,17 +245,9 @@ void Compare::Trans_end_Compare() {
     value = link_.R(3) << 8 | link_.R(4);
   }
   link_.clearBusy();
-  VerifiedReads::Got got = reads_.answered(value);
-  // A doubt about the last answer would come only after the list is shown: with bytes already
-  // behind it, its word is read again (verifying off; on, it was read twice).
-  if (got == VerifiedReads::Got::Done && link_.bytesBehind() > 0 && reads_.doubt(reads_.current())) {
-    got = VerifiedReads::Got::Next;
-  }
-  const auto planned = static_cast<int64_t>(reads_.readsPlanned());
-  const auto done = static_cast<int64_t>(reads_.readsDone());
-  const auto words = static_cast<int64_t>(plan_.words.size());
-  CompareBar->setPosition(static_cast<int>(std::min<int64_t>(words, done * words / planned)));
-  resender_.progress(done, planned);
+  const VerifiedReads::Got got = reads_.answered(value, link_.bytesBehind() > 0);
+  CompareBar->setPosition(reads_.barPosition(static_cast<int>(plan_.words.size())));
+  resender_.progress(static_cast<int64_t>(reads_.readsDone()), static_cast<int64_t>(reads_.readsPlanned()));
   switch (got) {
     case VerifiedReads::Got::Next:
       sendRead();

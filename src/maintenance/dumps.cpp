@@ -1,7 +1,5 @@
 #include "maintenance/dumps.h"
 
-#include <algorithm>
-
 #include "link/answer.h"
 #include "link/frame.h"
 #include "maintenance/command_file.h"
@@ -111,17 +109,9 @@ void Dumps::dumpReply(Which w) {
   if (!echoes(link_.buf + 7, answerKey(link_.buf))) return;
   const int32_t value = link_.R(3) << 8 | link_.R(4);
   link_.clearBusy();
-  VerifiedReads::Got got = reads_.answered(value);
-  // A doubt about the last answer would come only after the file is written: with bytes already
-  // behind it, its word is read again (verifying off; on, it was read twice).
-  if (got == VerifiedReads::Got::Done && link_.bytesBehind() > 0 && reads_.doubt(reads_.current())) {
-    got = VerifiedReads::Got::Next;
-  }
-  // The bar runs once over the memory, whatever the reads it takes.
-  const auto planned = static_cast<int64_t>(reads_.readsPlanned());
-  const auto done = static_cast<int64_t>(reads_.readsDone());
-  bars[w]->setPosition(static_cast<int>(std::min<int64_t>(k.words, done * k.words / planned)));
-  resender_.progress(done, planned);
+  const VerifiedReads::Got got = reads_.answered(value, link_.bytesBehind() > 0);
+  bars[w]->setPosition(reads_.barPosition(k.words));
+  resender_.progress(static_cast<int64_t>(reads_.readsDone()), static_cast<int64_t>(reads_.readsPlanned()));
   switch (got) {
     case VerifiedReads::Got::Next:
       sendRead(w, static_cast<int>(reads_.current()));

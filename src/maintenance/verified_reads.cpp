@@ -74,7 +74,18 @@ bool VerifiedReads::advance() {
   return true;
 }
 
-VerifiedReads::Got VerifiedReads::answered(int32_t value) {
+VerifiedReads::Got VerifiedReads::answered(int32_t value, bool bytesBehind) {
+  const Got got = step(value);
+  if (got == Got::Done && bytesBehind && doubt(current_)) return Got::Next;
+  return got;
+}
+
+int VerifiedReads::barPosition(int max) const {
+  if (planned_ == 0) return max;
+  return static_cast<int>(std::min<int64_t>(max, static_cast<int64_t>(done_) * max / static_cast<int64_t>(planned_)));
+}
+
+VerifiedReads::Got VerifiedReads::step(int32_t value) {
   ++done_;
   const size_t i = current_;
   if (pass_ == 1) {

@@ -30,8 +30,12 @@ class VerifiedReads {
   void start(size_t words, bool verify);
   // The word to read now.
   size_t current() const { return current_; }
-  // The answer to the read of current(): what to do next.
-  Got answered(int32_t value);
+  // The answer to the read of current(): what to do next. bytesBehind: bytes already followed
+  // that answer; a doubt about the last word read would come only after the transfer ended, so
+  // with verifying off that word is then read again at once.
+  Got answered(int32_t value, bool bytesBehind = false);
+  // Where a bar of `max` steps stands: it runs once over the words, whatever the reads take.
+  int barPosition(int max) const;
   // The answer taken for word i was in doubt: it is read again before the end (verifying off;
   // with it on every word is read twice anyway). True when the reads had come to their end and
   // current() is now that word.
@@ -52,6 +56,7 @@ class VerifiedReads {
   };
   bool advance();
   static std::optional<int32_t> settledValue(const std::vector<int32_t>& seen);
+  Got step(int32_t value);
   void dispute(size_t i, std::vector<int32_t> seen);
 
   std::vector<int32_t> values_;
