@@ -320,6 +320,8 @@ void Link::judgeHeld() {
     if (const char* stale = machine_.reply(buf + 7, heldAt_, rate_, heldOnHand_, heldAfterStray_, heldBehindLast_)) {
       tellFate(stale);
     } else {
+      // Stray bytes behind it went on the panel meanwhile: it shows the reply that is handled.
+      if (ui_.status) ui_.status->setPanel(2, frameHex(buf + 7));
       takeReply();
     }
   });
