@@ -134,18 +134,18 @@ struct Tool {
     mw.form.show();
     if (!waitConnected()) die("the tool did not connect");
     mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
-    pump.waitFor(5000, [&] { return mw.link->busy == 0; });
+    pump.waitFor(5000, [&] { return mw.link->busy() == 0; });
   }
   bool waitConnected() {
     auto running = [this](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
     return pump.waitFor(10000, [&] {
-      return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0;
+      return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy() == 0;
     });
   }
   // Noise on the idle line leaves the hourglass on in "1:1" mode, as designed: the person
   // presses "Cancel" before the next transfer. Returns whether it was needed.
   bool cancelIfBusy() {
-    if (mw.link->busy == 0) return false;
+    if (mw.link->busy() == 0) return false;
     mw.form.get<tk::Button>("CancelPush").userClick();
     if (!waitConnected()) die("the tool did not connect again after Cancel");
     return true;
@@ -157,7 +157,7 @@ struct Tool {
     mw.form.get<tk::Button>(button).userClick();
     if (!pump.waitFor(120000, done)) {
       std::fprintf(stderr, "%s\nbusy %d, answer due %d, resending %d; boxes:\n", monitorTail(*mw.monitor, 80).c_str(),
-                   mw.link->busy, mw.link->answerDue() ? 1 : 0, mw.resender->active() ? 1 : 0);
+                   mw.link->busy(), mw.link->answerDue() ? 1 : 0, mw.resender->active() ? 1 : 0);
       for (const auto& m : dialogs.shown) std::fprintf(stderr, "  %s\n", m.c_str());
       die(std::string(button) + " did not finish");
     }
@@ -233,13 +233,13 @@ int main(int argc, char** argv) {
     Tool tool(server.slavePath());
     tool.dialogs.file = file;
     rssStart = residentKiB();
-    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !tool.mw.resender->active(); });
+    dumpTool = tool.run("CtoP", [&] { return tool.mw.link->busy() == 0 && !tool.mw.resender->active(); });
     rssDump = residentKiB();
     if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
     auto* uploads = tool.mw.modules.find<velnor::Uploads>();
     uint64_t sent = tool.mw.link->framesSent;
     uploadTool = tool.run("PtoC0", [&] {
-      return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
+      return tool.mw.link->busy() == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= sent + kWords;
     });
     double dumpVerified = dumpTool, uploadVerified = uploadTool;
     rssUpload = residentKiB();
@@ -253,10 +253,10 @@ int main(int argc, char** argv) {
       tool.mw.setResends(resends);
       tool.mw.setVerify(verified);
       std::filesystem::remove(file);
-      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !tool.mw.resender->active(); }));
+      *dump = std::min(*dump, tool.run("CtoP", [&] { return tool.mw.link->busy() == 0 && !tool.mw.resender->active(); }));
       const uint64_t before = tool.mw.link->framesSent;
       *upload = std::min(*upload, tool.run("PtoC0", [&] {
-        return tool.mw.link->busy == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= before + kWords;
+        return tool.mw.link->busy() == 0 && !uploads->fileOpen() && tool.mw.link->framesSent >= before + kWords;
       }));
     };
     double dumpOn = 1e9, uploadOn = 1e9, dumpOff = 1e9, uploadOff = 1e9;
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
         if (tool.cancelIfBusy()) ++cancels;
         const auto& resender = *tool.mw.resender;
         uint64_t late = lateSoFar();
-        dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy == 0 && !resender.active(); });
+        dumpTime += tool.run("CtoP", [&] { return tool.mw.link->busy() == 0 && !resender.active(); });
         dumpLate += lateSoFar() - late;
         std::error_code ec;
         const std::string got = std::filesystem::exists(file, ec)
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
         tool.dialogs.file = other;
         if (tool.cancelIfBusy()) ++cancels;
         late = lateSoFar();
-        uploadTime += tool.run("PtoC0", [&] { return tool.mw.link->busy == 0 && !uploads->fileOpen() && !resender.active(); });
+        uploadTime += tool.run("PtoC0", [&] { return tool.mw.link->busy() == 0 && !uploads->fileOpen() && !resender.active(); });
         uploadLate += lateSoFar() - late;
         bool exact = true;
         server.withCamera([&](camsim::Camera& c) {
@@ -395,7 +395,7 @@ int main(int argc, char** argv) {
       tool.dialogs.file = longFile;
       sent = tool.mw.link->framesSent;
       double s = tool.run("PtoC0", [&] {
-        return tool.mw.link->busy == 0 && !uploads->fileOpen() &&
+        return tool.mw.link->busy() == 0 && !uploads->fileOpen() &&
                tool.mw.link->framesSent >= sent + static_cast<uint64_t>(longWords) + 1;
       });
       std::printf("upload of %d word lines: %.3f s, resident memory %ld KiB (after the 1,024-word upload %ld KiB)\n",

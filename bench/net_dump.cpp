@@ -82,19 +82,19 @@ Result dump(velnor::SerialPort& port, const std::string& file) {
   mw.form.show();
   auto running = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
   if (!pump.waitFor(20000, [&] {
-        return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy == 0 &&
+        return !running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw.link->busy() == 0 &&
                mw.link->repliesReceived >= 2;
       })) {
     die("the tool did not connect through " + port.deviceName());
   }
   mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
-  pump.waitFor(5000, [&] { return mw.link->busy == 0; });
+  pump.waitFor(5000, [&] { return mw.link->busy() == 0; });
   std::filesystem::remove(file);
   auto& bar = mw.form.get<tk::ProgressBar>("CtoPBar");
   long before = residentKiB();
   auto t0 = Clock::now();
   mw.form.get<tk::Button>("CtoP").userClick();
-  if (!pump.waitFor(600000, [&] { return mw.link->busy == 0 && bar.position() >= kWords - 1; })) die("the dump did not finish");
+  if (!pump.waitFor(600000, [&] { return mw.link->busy() == 0 && bar.position() >= kWords - 1; })) die("the dump did not finish");
   double s = std::chrono::duration<double>(Clock::now() - t0).count();
   if (std::filesystem::file_size(file) != 12288) die("the dump file is not 12,288 bytes");
   return {s, before, residentKiB()};

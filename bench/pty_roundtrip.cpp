@@ -107,7 +107,7 @@ struct ToolPath {
     return measure(rounds, [&] {
       for (int i = 0; i < rounds; ++i) {
         if (!link.send(0x89, 0x11, 0, 0, 0, 1)) die("link busy before sending");
-        while (link.busy) {
+        while (link.busy()) {
           if (!port.pump(2000)) die("no reply on the tool's path");
         }
       }
@@ -161,7 +161,7 @@ double ownWorkUs(int rounds, bool withMonitor = false) {
   for (int i = 0; i < rounds; ++i) {
     link.send(0x89, 0x11, 0, 0, 0, 1);
     port.onReceive();
-    if (link.busy) die("canned reply not taken");
+    if (link.busy()) die("canned reply not taken");
   }
   return seconds(t0) * 1e6 / rounds;
 }

@@ -59,9 +59,9 @@ Result go(const std::string& device, std::optional<velnor::RememberedLine> remem
     if (!homeStarted && !c.PONTimer1->running() && !c.PONTimer2->running() && !c.QuickTimer->running() &&
         mw.link->framesSent > 0) {
       homeStarted = true;
-      atHome = mw.link->framesSent - (mw.link->busy ? 1 : 0);
+      atHome = mw.link->framesSent - (mw.link->busy() ? 1 : 0);
     }
-    return homeStarted && mw.link->busy == 0;
+    return homeStarted && mw.link->busy() == 0;
   });
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
   if (!done) die("the home page was not read");

@@ -359,8 +359,8 @@ int main(int argc, char** argv) {
       QElapsedTimer t;
       t.start();
       while (t.elapsed() < ms) {
-        if (pump.waitFor(static_cast<int>(ms - t.elapsed()), [&] { return link.busy != 1 && !probingNow(); }) &&
-            !pump.waitFor(30, [&] { return link.busy == 1 || probingNow(); })) {
+        if (pump.waitFor(static_cast<int>(ms - t.elapsed()), [&] { return link.busy() != 1 && !probingNow(); }) &&
+            !pump.waitFor(30, [&] { return link.busy() == 1 || probingNow(); })) {
           return true;
         }
       }
@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
         mw.form.get<tk::CheckBox>("IRepeat").userClick();
         loopOn = false;
       }
-      if (link.busy == 1 && !probing) {
+      if (link.busy() == 1 && !probing) {
         // A command stays outstanding: the person waits a moment, then presses "Cancel". A
         // transfer that resends ends by itself, at the latest once its word's last try failed.
         const bool resending = mw.resender->active() && mw.resender->enabled();
@@ -460,7 +460,7 @@ int main(int argc, char** argv) {
         fail("no reply after Cancel within the probe time", "");
         recovering = false;
       }
-      if (probing || link.busy == 1) continue;
+      if (probing || link.busy() == 1) continue;
       if (!returnTo.empty()) {
         mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption(returnTo));
         returnTo.clear();
@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
       } else if (pick == 6 || pick == 7) {
         mw.PageControl1->userSelect(mw.PageControl1->indexOfCaption("EEP"));
         pump.waitFor(5, [] { return false; });
-        if (link.busy == 1) continue;
+        if (link.busy() == 1) continue;
         if (pick == 6) {
           std::string path = opt.dir + "/dump-" + std::to_string(dumps.size()) + ".dat";
           dumps.push_back(path);
@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
     }
     // A transfer under way when the count was reached runs to its end, so that every one is
     // accounted for.
-    pump.waitFor(60000, [&] { return !mw.resender->active() && link.busy == 0; });
+    pump.waitFor(60000, [&] { return !mw.resender->active() && link.busy() == 0; });
     long rssEnd = residentKiB();
     for (const std::string& d : dumps) {
       std::error_code ec;

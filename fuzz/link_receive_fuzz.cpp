@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fate != nullptr);
     // A frame that does not echo the memory word outstanding was read out of step: the line
     // settles over the frames behind it, as behind a held frame broken.
-    if (std::string(fate) == velnor::kHeldBroken || std::string(fate) == velnor::kOutOfStep) heldBroken = true;
+    if (std::string(fate) == velnor::verdictText(velnor::Verdict::HeldBroken) ||
+        std::string(fate) == velnor::verdictText(velnor::Verdict::OutOfStep)) heldBroken = true;
     velnor::Frame r;
     for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
     check(velnor::frameSumIsZero(r.data()));
@@ -134,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = std::min(chunk, line.size() - off);
     port.deliver(line.data() + off, n);
     if (timePasses) clock.advance(30);
-    check(link.busy == 0 || link.busy == 1);
-    check(screen.cursor() == (link.busy ? tk::Cursor::Hourglass : tk::Cursor::Default));
+    check(link.busy() == 0 || link.busy() == 1);
+    check(screen.cursor() == (link.busy() ? tk::Cursor::Hourglass : tk::Cursor::Default));
     // Only a transfer's word, or a read (sub-command bit 7 clear), is ever sent again: never a
     // write.
     check(transfer || !link.machine().resendWait() || (link.machine().frame()[1] & 0x80) == 0);

@@ -12,7 +12,7 @@ const char* const kBusyTimers[] = {"PONTimer1",    "PONTimer2",     "BaudTimer1"
 
 std::string busyReason(MainWindow& mw) {
   std::string why;
-  if (mw.link->busy != 0) why = "a command is outstanding";
+  if (mw.link->busy() != 0) why = "a command is outstanding";
   for (const char* name : kBusyTimers) {
     auto* t = mw.form.findAs<tk::Timer>(name);
     if (!t || !t->running()) continue;

@@ -52,6 +52,27 @@ uint8_t keptClass(uint8_t r0) { return static_cast<uint8_t>(r0 & 0x9F); }
 
 }  // namespace
 
+const char* verdictText(Verdict v) {
+  switch (v) {
+    case Verdict::Taken: return "";
+    case Verdict::ArrivedBeforeSent: return "arrived before the command outstanding could be answered: passed over";
+    case Verdict::RepeatedAnswer: return "repeats the answer already taken: passed over";
+    case Verdict::NoLongerAwaited: return "answers a command no longer waited for: passed over";
+    case Verdict::OtherClass: return "keeps another class or sub-command than the command outstanding's: passed over";
+    case Verdict::AfterNoise: return "came right behind stray bytes and fits no command: passed over";
+    case Verdict::HeldBroken: return "was followed right behind by bytes that are no copy of it: read out of step, dropped";
+    case Verdict::NotEchoed: return "does not echo the command outstanding, whose answer always does: passed over";
+    case Verdict::OutOfStep:
+      return "does not echo the memory word outstanding, whose answer always does: read out of step, the line settles";
+    case Verdict::TakenAtLast:
+      return "no other answer came for the command outstanding in the time an answer can take: the reply passed over "
+             "before was its answer, taken now";
+    case Verdict::UnaskedWhileWaiting: return "answers nothing asked while a command waits to go out: passed over";
+    case Verdict::ReadRefused: return "an error answer to a read: the read goes out again";
+  }
+  return "";
+}
+
 bool memoryWordRead(uint8_t c0) { return among(kWordReads, c0); }
 bool memoryWordClass(uint8_t c0) { return among(kWordReads, c0) || among(kWordWrites, c0); }
 
@@ -136,11 +157,12 @@ void AnswerBook::lateAnswer(const AnswerKey& key, const uint8_t* r) {
   // A copy of a late answer may come right behind it, like a copy of one taken.
   lastKey_ = key;
   std::copy(r, r + 7, lastBytes_);
+  lastAt_ = judgedAt_;
   haveLast_ = true;
   copySource(r, key);
 }
 
-const char* AnswerBook::keepIfFits(const uint8_t* r, const char* why) {
+Verdict AnswerBook::keepIfFits(const uint8_t* r, Verdict why) {
   const Owed& outstanding = owed_.back();
   const bool fits = fitsStrictly(r, outstanding.key) || (!outstanding.strictOnly && fitsLoosely(r, outstanding.key));
   if (fits && !haveCandidate_) {
@@ -151,7 +173,8 @@ const char* AnswerBook::keepIfFits(const uint8_t* r, const char* why) {
   return why;
 }
 
-const uint8_t* AnswerBook::takeCandidate() {
+const uint8_t* AnswerBook::takeCandidate(int64_t now) {
+  judgedAt_ = now;
   const AnswerKey outstanding = owed_.back().key;
   // Every command before it has had its time too.
   owed_.clear();
@@ -163,14 +186,16 @@ void AnswerBook::taken(const AnswerKey& key, const uint8_t* r) {
   haveCandidate_ = false;
   lastKey_ = key;
   std::copy(r, r + 7, lastBytes_);
+  lastAt_ = judgedAt_;
   haveLast_ = true;
   copySource(r, key);
   due_ = false;
   answered_ = true;
 }
 
-const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly, bool afterNoise,
-                              bool behindLast) {
+Verdict AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooEarly, ReplyArrival arrival) {
+  const bool afterNoise = arrival.afterNoise, behindLast = arrival.behindLast;
+  judgedAt_ = now;
   expire(now);
   answered_ = false;
   outOfStep_ = false;
@@ -186,16 +211,16 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
     // Where they fit an older command too, they may as well be the answer to a later try of the
     // command just answered, sent back to back: row 1 takes them for that, so that its answer is
     // not left to be taken for another command's.
-    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return keepIfFits(r, kRepeatedAnswer);
+    if (copyOfLast && !(copySourceKey_ == outstanding) && m + 1 >= n) return keepIfFits(r, Verdict::RepeatedAnswer);
     // An error reply that keeps only the class fits any command of it loosely; one that echoes
     // the command answered last in full is a copy of that answer, not this one's.
     const bool repeatsLast = haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_);
-    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return keepIfFits(r, kRepeatedAnswer);
+    if (m < n && repeatsLast && !fitsStrictly(r, owed_[m].key)) return keepIfFits(r, Verdict::RepeatedAnswer);
     // So is the same bytes as that answer, however late, where they echo that command in more
     // parts than the one they fit (a read known by its class alone): an answer of its own would
     // have to hold the very data of the other's.
     if (m < n && repeatsLast && lastKey_.parts > owed_[m].key.parts && std::equal(r, r + 7, lastBytes_))
-      return keepIfFits(r, kRepeatedAnswer);
+      return keepIfFits(r, Verdict::RepeatedAnswer);
     if (m < n) {
       // Only tries in a row of the same command: with another command between them, the reply
       // is the earlier one's late answer, and the answers of those between are still to come.
@@ -203,45 +228,48 @@ const char* AnswerBook::judge(const uint8_t* r, int64_t now, int rate, bool tooE
                                             [&](const Owed& o) { return o.key == outstanding; });
       if (!askedTheSame) lateAnswer(owed_[m].key, r);
       settleUpTo(m);  // the camera answers in order: the commands before it lost their answers
-      if (!askedTheSame) return keepIfFits(r, kNoLongerAwaited);
+      if (!askedTheSame) return keepIfFits(r, Verdict::NoLongerAwaited);
       // The outstanding command or an earlier try of it right before: either answer will do.
       // The tries after the one answered stay owed: their answers may still come. Where those
       // would echo no more than the class, a command of the class waits until they can no longer
       // come (heldBackUntil): its own answer could not be told from theirs.
       taken(outstanding, r);
-      return nullptr;
+      return Verdict::Taken;
     }
-    if (tooEarly) return kArrivedBeforeSent;
-    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return keepIfFits(r, kRepeatedAnswer);
+    if (tooEarly) return Verdict::ArrivedBeforeSent;
+    if (haveLast_ && !(lastKey_ == outstanding) && fitsStrictly(r, lastKey_)) return keepIfFits(r, Verdict::RepeatedAnswer);
     if (outstanding.mustEcho) {
       // A memory word's data can repeat its echo: every rotation of its answer has a good
       // checksum, so a frame that does not echo it may be one read out of step.
       outOfStep_ = memoryWordClass(outstanding.c0);
-      return outOfStep_ ? kOutOfStep : kNotEchoed;
+      return outOfStep_ ? Verdict::OutOfStep : Verdict::NotEchoed;
     }
     // A normal reply always keeps the class of the command it answers: one of another class is
     // a late answer to a command forgotten since.
     // So is one that keeps the class but answers another sub-command, where the command's answer
     // echoes its sub-command.
     if (!isErrorReply(r[0]) && (keptClass(r[0]) != outstanding.c0 || (outstanding.parts >= 2 && r[1] != outstanding.c1)))
-      return kOtherClass;
+      return Verdict::OtherClass;
     // Random bytes make a frame with a good checksum now and then: one that starts inside noise
     // and fits nothing asked is taken for no answer.
-    if (afterNoise) return kAfterNoise;
+    if (afterNoise) return Verdict::AfterNoise;
     // A form the tool does not read (data where an echo was expected): the answer all the same.
     owed_.clear();
     taken(outstanding, r);
-    return nullptr;
+    return Verdict::Taken;
   }
   if (m < n) {
     lateAnswer(owed_[m].key, r);
     settleUpTo(m);
-    return kNoLongerAwaited;
+    return Verdict::NoLongerAwaited;
   }
-  if (copyOfLast || (haveLast_ && fitsStrictly(r, lastKey_))) return kRepeatedAnswer;
-  if (afterNoise) return kAfterNoise;
+  // The camera answers within kOwedMs: a reply fitting the command answered last that long after
+  // is news of its own (a camera that tells a change unasked), not a repeat.
+  const bool repeatsRecent = haveLast_ && now - lastAt_ < kOwedMs && fitsStrictly(r, lastKey_);
+  if (copyOfLast || repeatsRecent) return Verdict::RepeatedAnswer;
+  if (afterNoise) return Verdict::AfterNoise;
   copySource(r, AnswerKey{});
-  return nullptr;  // came unasked: routed as any other reply
+  return Verdict::Taken;  // came unasked: routed as any other reply
 }
 
 }  // namespace velnor

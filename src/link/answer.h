@@ -9,7 +9,8 @@
 // A reply fitting the command outstanding, or an earlier try of it with nothing sent between, is
 // its answer; one fitting an older command that was given up is that one's late answer and is
 // passed over; a reply too early to answer the command outstanding is passed over; one fitting
-// nothing is the answer (a form the tool does not read) unless it repeats the answer just taken.
+// nothing is the answer (a form the tool does not read) unless it repeats the answer just taken
+// (within the time an answer can take).
 #pragma once
 
 #include <algorithm>
@@ -52,23 +53,35 @@ bool echoes(const uint8_t* reply7, const AnswerKey& key);
 // it now holds there: true unless the answer to such a write holds another value than written.
 bool holdsWritten(const uint8_t* reply7, const uint8_t* command7);
 
-// Why a reply is passed over (nullptr: it is not).
-inline constexpr const char* kArrivedBeforeSent = "arrived before the command outstanding could be answered: passed over";
-inline constexpr const char* kRepeatedAnswer = "repeats the answer already taken: passed over";
-inline constexpr const char* kNoLongerAwaited = "answers a command no longer waited for: passed over";
-inline constexpr const char* kOtherClass =
-    "keeps another class or sub-command than the command outstanding's: passed over";
-inline constexpr const char* kAfterNoise = "came right behind stray bytes and fits no command: passed over";
-inline constexpr const char* kHeldBroken =
-    "was followed right behind by bytes that are no copy of it: read out of step, dropped";
-inline constexpr const char* kNotEchoed = "does not echo the command outstanding, whose answer always does: passed over";
-// The same for a memory word, whose data can repeat its echo: every rotation of its answer has a
-// good checksum, so a frame that does not echo it may be one read out of step.
-inline constexpr const char* kOutOfStep =
-    "does not echo the memory word outstanding, whose answer always does: read out of step, the line settles";
-inline constexpr const char* kTakenAtLast =
-    "no other answer came for the command outstanding in the time an answer can take: the reply passed over "
-    "before was its answer, taken now";
+// What became of a reply: taken, or why it was passed over.
+enum class Verdict : uint8_t {
+  Taken,
+  ArrivedBeforeSent,
+  RepeatedAnswer,
+  NoLongerAwaited,
+  OtherClass,
+  AfterNoise,
+  HeldBroken,
+  NotEchoed,
+  // The same for a memory word, whose data can repeat its echo: every rotation of its answer has
+  // a good checksum, so a frame that does not echo it may be one read out of step.
+  OutOfStep,
+  TakenAtLast,
+  // A reply that answers nothing asked, while a command waits to go out: the command is not yet
+  // on the line, so the reply cannot be its answer, and a page's handler must not read it as one.
+  UnaskedWhileWaiting,
+  // An error answer to a page's read: the camera got the read damaged, and it goes out again.
+  ReadRefused,
+};
+// The words the line monitor and --trace give for a verdict (an empty text for Taken).
+const char* verdictText(Verdict v);
+
+// How a reply came on the line, beside its bytes.
+struct ReplyArrival {
+  bool onHandBefore = false;  // its bytes were read before the command outstanding was written
+  bool afterNoise = false;    // it began right behind stray bytes, with no silence between
+  bool behindLast = false;    // it began right behind the frame before it, with no silence between
+};
 
 class AnswerBook {
  public:
@@ -100,15 +113,13 @@ class AnswerBook {
 
   // What a reply received at this rate is. tooEarly: the command outstanding cannot have been
   // answered yet (the reply was on hand before it went out, or came sooner than the command
-  // and an answer take on the line). Returns nullptr when the reply is taken: the answer to the
-  // command outstanding when one is due, else a reply that came unasked, routed as any other.
-  // afterNoise: the reply began right behind stray bytes, with no silence between.
-  // behindLast: it began right behind the frame before it, with no silence between.
-  const char* judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly, bool afterNoise = false,
-                    bool behindLast = false);
+  // and an answer take on the line).
+  // Returns Verdict::Taken when the reply is taken: the answer to the command outstanding when one
+  // is due, else a reply that came unasked, routed as any other.
+  Verdict judge(const uint8_t* reply7, int64_t now, int rate, bool tooEarly, ReplyArrival arrival = {});
   // The reply taken answered the command outstanding.
   bool answeredOutstanding() const { return answered_; }
-  // The reply judged last does not echo the memory word outstanding (kOutOfStep).
+  // The reply judged last does not echo the memory word outstanding (Verdict::OutOfStep).
   bool readOutOfStep() const { return outOfStep_; }
   // A reply passed over as a repeat (row 3) or as an older command's late answer (row 1) that
   // fits the command outstanding as well: identical answers back to back (a copy, or the next
@@ -118,7 +129,7 @@ class AnswerBook {
   // -1: none waits.
   int64_t candidateDeadline() const { return due_ && haveCandidate_ ? candidateUntil_ : -1; }
   // Takes the reply kept so (at its deadline); returns its bytes.
-  const uint8_t* takeCandidate();
+  const uint8_t* takeCandidate(int64_t now);
 
   size_t owedCount() const { return owed_.size(); }
 
@@ -139,7 +150,7 @@ class AnswerBook {
 
   // Passes a reply over (as a repeat, or as an older command's late answer), keeping it when it
   // fits the command outstanding too; returns why.
-  const char* keepIfFits(const uint8_t* r, const char* why);
+  Verdict keepIfFits(const uint8_t* r, Verdict why);
 
   std::deque<Owed> owed_;  // oldest first; while due_, the last one is outstanding
   uint8_t candidate_[7] = {};
@@ -150,6 +161,8 @@ class AnswerBook {
   bool outOfStep_ = false;
   AnswerKey lastKey_;  // the command whose answer came last (taken, or passed over as late)
   uint8_t lastBytes_[7] = {};  // and that answer
+  int64_t lastAt_ = 0;         // and when it came
+  int64_t judgedAt_ = 0;       // the time of the reply being judged
   bool haveLast_ = false;
   // The last reply taken or passed over as late, or routed as come unasked, and the command it
   // answered (an empty key for one unasked): its copy may come right behind it.

@@ -310,7 +310,7 @@ void Connection::CancelPushClick() {
   // "Cancel" keeps the full start-up: the remembered line is not tried again.
   QuickTimer->stop();
   quickItem_ = -1;
-  if (link_.busy == 1) link_.clearBusy();
+  if (link_.busy() == 1) link_.clearBusy();
   if (link_.port().reconnectsOnCancel()) link_.closePort();
   for (auto& hook : cancelHooks) hook();
   s_.probeIndex = 0;

@@ -40,8 +40,6 @@ void Link::setCursor(bool hourglass) {
 }
 
 void Link::clearBusy() {
-  busy = 0;
-  deferred_ = false;
   machine_.released();
   setCursor(false);
   notify(LineKind::Released, nullptr, 0);
@@ -49,8 +47,6 @@ void Link::clearBusy() {
 }
 
 void Link::setIdle() {
-  busy = 0;
-  deferred_ = false;
   machine_.released();
   notify(LineKind::Released, nullptr, 0);
   rearm();
@@ -61,7 +57,7 @@ void Link::resetParser() {
   machine_.restart();
   // A command waiting for the line to settle or drain is dropped: the start-up takes the line
   // over, and its own first frame goes out now.
-  deferred_ = false;
+  machine_.dropWaiting();
   rearm();
 }
 
@@ -96,8 +92,8 @@ void Link::writeFrame() {
 }
 
 int Link::StxCommand(int n) {
-  if (busy != 0) return 0;
-  busy = 1;
+  if (machine_.busy() || muted_) return 0;
+  machine_.setBusy();
   setCursor(true);
   for (int i = 1; i <= 4; ++i) {
     if (i > n) buf[i] = 0;
@@ -108,7 +104,6 @@ int Link::StxCommand(int n) {
     // Its answer would come into the noise and be discarded with it, or could not be told from
     // an answer still owed to an earlier command: the frame goes out once the line has fallen
     // quiet, or once that answer can no longer come.
-    deferred_ = true;
     rearm();
     return 0;
   }
@@ -129,7 +124,7 @@ bool Link::send(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, int 
 
 void Link::SendSeq() {
   parser_.reset();
-  busy = 1;
+  machine_.setBusy();
   setCursor(true);
 }
 
@@ -179,8 +174,6 @@ void Link::forgetStalePartial() {
   // the rest of something read out of step, and must not start the answer to this command.
   if (parser_.state() != ReplyParser::State::Idle && now() - lastByteAt_ >= LinkMachine::kQuietMs) {
     parser_.reset();
-    machine_.partialDropped(frameStartAt_);
-    tellDoubt();
   }
 }
 
@@ -206,28 +199,19 @@ int Link::r_data(uint8_t b) {
   if (parser_.lastWasStray()) {
     lastStrayAt_ = now();
     stray(b);
-    machine_.stray(now());
-    tellDoubt();
   } else {
     flushStray();
   }
   if (parser_.replyComplete() && r != ReplyParser::kValid) {
     if (trace) trace("BAD", frameHex(buf + 7));
     notify(LineKind::BadChecksum, buf + 7, 7);
-    machine_.spoiled(now(), frameStartAt_);
-    tellDoubt();
+    machine_.spoiled(now());
     // In "1:1" the busy flag stays set for the command outstanding; noise on an idle line
     // never makes the tool wait for an answer nobody asked for.
     if (commOneToOne() && machine_.due()) SendSeq();
   }
   if (r == 0x06 || r == 0x15) notify(LineKind::Ack, &b, 1);
   return r;
-}
-
-void Link::tellDoubt() {
-  if (const uint8_t* f = machine_.takeDoubt()) {
-    if (onDoubt) onDoubt(f);
-  }
 }
 
 void Link::flushStray() {
@@ -257,8 +241,7 @@ void Link::Comm1CommReceive() {
       if (trace) trace("RX", hex);
       notify(LineKind::Reply, buf + 7, 7);
       if (ui_.status) ui_.status->setPanel(2, hex);
-      const bool onHandBefore = framesSent != sentBefore;
-      const bool behindLast = rightBehindLastFrame();
+      const ReplyArrival arrival{framesSent != sentBefore, frameAfterStray_, rightBehindLastFrame()};
       lastFrameEndAt_ = now();
       const bool copyOfHeld = machine_.holding();
       if (copyOfHeld) {
@@ -266,23 +249,20 @@ void Link::Comm1CommReceive() {
         machine_.copyComplete();
         judgeHeld();
       }
-      if (!copyOfHeld && machine_.holds(buf + 7, now(), rate_, onHandBefore, frameAfterStray_, behindLast)) {
+      if (!copyOfHeld && machine_.holds(buf + 7, now(), rate_, arrival)) {
         machine_.hold(buf + 7, now());
-        heldOnHand_ = onHandBefore;
-        heldAfterStray_ = frameAfterStray_;
-        heldBehindLast_ = behindLast;
+        heldArrival_ = arrival;
         heldAt_ = now();
         continue;
       }
-      if (const char* stale = machine_.reply(buf + 7, now(), rate_, onHandBefore, frameAfterStray_, behindLast)) {
+      const Verdict v = machine_.reply(buf + 7, now(), rate_, arrival);
+      if (v != Verdict::Taken) {
         // The command outstanding keeps waiting: the busy flag, the hourglass and the
         // "no reply" hint stay as they are.
-        tellFate(stale);
+        tellFate(verdictText(v));
         continue;
       }
-      behind_ = got - i - 1 + avail;
       takeReply();
-      behind_ = 0;
     }
   }
   flushStray();
@@ -303,7 +283,7 @@ bool Link::rightBehindLastFrame() const {
 void Link::heldBroken() {
   // The reply is told of as it was read (the bytes behind it may have begun a frame in its place).
   std::copy(machine_.held(), machine_.held() + 7, buf + 7);
-  tellFate(kHeldBroken);
+  tellFate(verdictText(Verdict::HeldBroken));
   parser_.reset();
 }
 
@@ -317,8 +297,9 @@ void Link::asReceived(const uint8_t* reply7, const std::function<void()>& handle
 
 void Link::judgeHeld() {
   asReceived(machine_.held(), [this] {
-    if (const char* stale = machine_.reply(buf + 7, heldAt_, rate_, heldOnHand_, heldAfterStray_, heldBehindLast_)) {
-      tellFate(stale);
+    const Verdict v = machine_.reply(buf + 7, heldAt_, rate_, heldArrival_);
+    if (v != Verdict::Taken) {
+      tellFate(verdictText(v));
     } else {
       // Stray bytes behind it went on the panel meanwhile: it shows the reply that is handled.
       if (ui_.status) ui_.status->setPanel(2, frameHex(buf + 7));
@@ -329,14 +310,22 @@ void Link::judgeHeld() {
 
 void Link::takeReply() {
   replyAnswered = machine_.answeredOutstanding();
+  // A camera answers with an error when the command reached it damaged: a page's read is worth
+  // sending again, rather than its page left half read. Once its tries are spent, the error
+  // answer is handled as any reply.
+  if (replyAnswered && isErrorReply(buf[7]) && machine_.pageReadGoesAgain()) {
+    tellFate(verdictText(Verdict::ReadRefused));
+    tryFailed(LinkMachine::Failure::ErrorAnswer);
+    return;
+  }
   if (commOneToOne()) SendSeq();
   setCursor(false);
   if (onValidReply) onValidReply();
 }
 
-bool Link::tryFailed(const char* why) {
+bool Link::tryFailed(LinkMachine::Failure why) {
   const LinkMachine::Do what = machine_.failed(why, now(), buf + 7);
-  const bool resent = what != LinkMachine::Do::Nothing || machine_.settling();
+  const bool resent = what != LinkMachine::Do::Nothing || machine_.resendComing();
   act(what);
   return resent;
 }
@@ -353,7 +342,7 @@ void Link::act(LinkMachine::Do what) {
       break;
     case LinkMachine::Do::TakeLate:
       asReceived(machine_.takenLate(), [this] {
-        tellFate(kTakenAtLast);
+        tellFate(verdictText(Verdict::TakenAtLast));
         takeReply();
       });
       break;
@@ -361,7 +350,7 @@ void Link::act(LinkMachine::Do what) {
       uint8_t frame[7];
       std::copy(machine_.frame(), machine_.frame() + 7, frame);
       clearBusy();
-      if (onGiveUp) onGiveUp(frame, machine_.reason());
+      if (onGiveUp) onGiveUp(frame, LinkMachine::failureText(machine_.reason()));
       break;
     }
   }
@@ -373,7 +362,6 @@ void Link::resend() {
   // as written before (its camera ID and checksum included).
   notify(LineKind::Released, nullptr, 0);
   std::copy(machine_.frame(), machine_.frame() + 7, buf);
-  busy = 1;
   setCursor(true);
   forgetStalePartial();
   writeFrame();
@@ -405,10 +393,7 @@ void Link::onDeadline(uint64_t generation) {
   if (wasHolding && what != LinkMachine::Do::Judge) heldBroken();
   // The line is quiet: the next byte with bit 7 set starts a frame.
   if (wasSettling && !machine_.settling()) parser_.reset();
-  if (deferred_ && !heldBack()) {
-    deferred_ = false;
-    if (busy == 1) writeCommand();
-  }
+  if (machine_.commandWaiting() && !heldBack()) writeCommand();
   act(what);
 }
 

@@ -73,22 +73,23 @@ class Link {
   uint8_t R(int i) const { return buf[7 + i]; }
   static bool isErrorReplyByte(uint8_t r0) { return (r0 & 0x60) != 0; }
 
-  uint8_t busy = 0;
+  // The busy flag (1 while a command is to go out, is outstanding or its reply is handled).
+  uint8_t busy() const { return machine_.busy() ? 1 : 0; }
+  // The flag alone, as a handler finds it when it runs for a reply: for running a handler or a
+  // control's event outside one (tests). Nothing else changes.
+  void setBusyFlag(bool on) { machine_.setBusy(on); }
   // A command went out and no reply has answered it yet (the busy flag is also set while a
   // reply is being handled, and some commands are released without waiting for their answer).
   bool answerDue() const { return machine_.due(); }
   // The command in buf is still the link's business: its answer is due, it goes out again after
   // the line settles, or it waits to go out.
-  bool commandPending() const { return machine_.due() || machine_.resendComing() || deferred_; }
+  bool commandPending() const { return machine_.due() || machine_.resendComing() || machine_.commandWaiting(); }
   // A transfer (dump, upload, compare) runs: its answers are routed by its own sub-mode.
   bool transferRuns() const { return transfer_; }
   // The reply now being handled answered a command outstanding (not one that came unasked).
   bool replyAnswered = false;
-  // Bytes already received behind the reply now being handled: a transfer's last word, whose
-  // answer could be put in doubt only by them, is read again when there are any.
-  size_t bytesBehind() const { return behind_; }
   bool Trans_chk() const {
-    if (busy != 1) return true;
+    if (!machine_.busy() && !muted_) return true;
     ++refusals;
     return false;
   }
@@ -97,7 +98,16 @@ class Link {
   void clearBusy();  // busy flag 0 and the default cursor
   // A frame held back until the line settles is dropped, and the link is free.
   void dropDeferred() {
-    if (deferred_) clearBusy();
+    if (machine_.commandWaiting()) clearBusy();
+  }
+  // Runs f with every command refused, as while a command is outstanding: controls set from
+  // stored data (a slot loaded for editing) raise their events without writing to the camera.
+  template <class F>
+  void muted(F&& f) {
+    const bool was = muted_;
+    muted_ = true;
+    f();
+    muted_ = was;
   }
   // Busy flag 0 without touching the cursor: the connection start-up.
   void setIdle();
@@ -129,8 +139,10 @@ class Link {
   }
   // The transfer's handler found the reply taken is not its word's answer: the word is sent
   // again, or the transfer given up (onGiveUp). Returns false when the word is not resent.
-  bool tryFailed(const char* why);
+  bool tryFailed(LinkMachine::Failure why);
   const LinkMachine& machine() const { return machine_; }
+  // Whether this frame, written now, may go out again when its answer is lost, spoiled or refused.
+  LinkMachine::Resend resendKind(const uint8_t* frame7) const;
   // A word was given up after its last try; the busy flag is clear. The frame and the reason.
   std::function<void(const uint8_t* frame, const char* why)> onGiveUp;
   // The line failed (reported once); the port is closed.
@@ -140,8 +152,6 @@ class Link {
   std::vector<std::function<void()>> drainStarted;
   // An open port that was not ready at once (a network connection being made) became ready.
   std::vector<std::function<void()>> portReady;
-  // The answer taken for a transfer's word is in doubt (LinkMachine::takeDoubt): its frame.
-  std::function<void(const uint8_t* frame)> onDoubt;
   // A word went out again (its try number).
   std::function<void(int tries)> onResent;
 
@@ -153,7 +163,7 @@ class Link {
   // them all, so a network port that fails to connect on every probe tick tells the user once.
   void rearmLineErrorReport() { lineErrorReported_ = false; }
   // A command in buf waits to go out until the line settles or drains.
-  bool commandWaiting() const { return deferred_; }
+  bool commandWaiting() const { return machine_.commandWaiting(); }
   void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
   // The line rate the port was last set to (0: never).
   int lineRate() const { return rate_; }
@@ -203,7 +213,6 @@ class Link {
   void rearm();
   void onDeadline(uint64_t generation);
   void resend();
-  void tellDoubt();
   void forgetStalePartial();
   // Writes the command in buf and tells the machine.
   void writeCommand();
@@ -212,7 +221,6 @@ class Link {
   void asReceived(const uint8_t* reply7, const std::function<void()>& handle);
   // Whether the command in buf is to wait (the line settling, or draining); tells drainStarted.
   bool heldBack();
-  LinkMachine::Resend resendKind(const uint8_t* frame7) const;
   double minAnswerMs() const;
   void tellPort(PortEvent::What what) {
     PortEvent e{what, rate_, stopBits_};
@@ -235,15 +243,14 @@ class Link {
   int64_t lastStrayAt_ = -1;
   // The reply held: when it ended, and what was known of it then.
   int64_t heldAt_ = 0;
-  bool heldOnHand_ = false, heldAfterStray_ = false, heldBehindLast_ = false;
+  ReplyArrival heldArrival_;
   // When the last frame with a good checksum ended (-1: none yet).
   int64_t lastFrameEndAt_ = -1;
   // The frame just read began right behind that one.
   bool rightBehindLastFrame() const;
   int64_t armedAt_ = -1;
-  size_t behind_ = 0;
   int64_t lastByteAt_ = 0, frameStartAt_ = 0;
-  bool deferred_ = false;  // a command waits for the line to settle before it goes out
+  bool muted_ = false;  // muted(): every command refused
   uint64_t armGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;

@@ -7,17 +7,25 @@
 #include "link/frame.h"
 
 namespace velnor {
-namespace {
 
-}  // namespace
+const char* LinkMachine::failureText(Failure f) {
+  switch (f) {
+    case Failure::None: return "";
+    case Failure::NoAnswer: return "no answer";
+    case Failure::BadChecksum: return "a reply with a bad checksum";
+    case Failure::ErrorAnswer: return "an error answer";
+    case Failure::OtherAnswer: return "an answer for another word";
+    case Failure::OtherValue: return "an answer that holds another value than written";
+  }
+  return "";
+}
 
 bool LinkMachine::resendableClass(uint8_t c0) { return memoryWordClass(c0); }
 
 void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, double minAnswerMs) {
-  // Bytes from the camera about this command come after its seven bytes at the earliest; the tail
-  // of the answer before comes right behind that answer.
-  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs / 2);
   book_.sent(f, now, rate);
+  busy_ = true;
+  waiting_ = false;
   std::copy(f, f + 7, frame_.begin());
   rate_ = rate;
   pageRead_ = resend == Resend::Read;
@@ -29,7 +37,7 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, d
   silentTries_ = 0;
   sentAt_ = now;
   minAnswerMs_ = minAnswerMs;
-  reason_ = nullptr;
+  reason_ = Failure::None;
   // A command written while the line settles is answered after the silence, or its answer is
   // lost in the noise: either way nothing is read before the line is quiet.
   if (state_ != State::Settling) state_ = State::Waiting;
@@ -37,8 +45,8 @@ void LinkMachine::sent(const uint8_t* f, int64_t now, int rate, Resend resend, d
 }
 
 void LinkMachine::resent(int64_t now) {
-  if (watchTail_ && tailUntil_ < 0) tailUntil_ = now + static_cast<int64_t>(minAnswerMs_ / 2);
   book_.sent(frame_.data(), now, rate_);
+  busy_ = true;
   ++tries_;
   triesSpent_ = false;
   sentAt_ = now;
@@ -46,50 +54,31 @@ void LinkMachine::resent(int64_t now) {
   resendAt_ = now + tryTimeMs();
 }
 
-const char* LinkMachine::reply(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
-                               bool behindLast) {
-  const char* why = book_.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast);
+Verdict LinkMachine::reply(const uint8_t* r, int64_t now, int rate, ReplyArrival arrival) {
+  const Verdict why = book_.judge(r, now, rate, tooEarly(now, arrival.onHandBefore), arrival);
   if (book_.readOutOfStep()) {
     // A byte lost from the first of several answers queued back to back leaves every one after it
     // read as the same rotation, each with a good checksum and passed over, until the word is
     // given up: the line is let fall quiet instead, and the word then goes out again.
-    spoiled(now, now);
+    spoiled(now);
     return why;
   }
-  watchTail_ = false;  // a whole frame right behind an answer speaks for its framing
-  if (why) lineBusy_ = true;
-  if (why || !book_.answeredOutstanding()) return why;
+  if (why != Verdict::Taken) lineBusy_ = true;
+  // A command waiting to go out is not on the line: a reply that answers nothing asked is not
+  // its answer, and its handler would read the reply against a command never sent.
+  if (why == Verdict::Taken && !book_.answeredOutstanding() && waiting_) return Verdict::UnaskedWhileWaiting;
+  if (why != Verdict::Taken || !book_.answeredOutstanding()) return why;
   state_ = State::Idle;
   resendAt_ = -1;
-  if (resendable_ && !pageRead_) {
-    watchTail_ = true;
-    tailUntil_ = -1;
-    tailFrame_ = frame_;
-  }
   // Karn's rule: only a word answered at its first try measures the line, since the answer to
   // a resent word may answer any of its tries. Nor does one whose answer came behind others
   // (the late answers to a word before, queued in the camera): its time is theirs, and would
   // hold the resend time high for the words after, each lost answer then waiting that long.
   if (resendable_ && tries_ == 1 && !lineBusy_ && echoes(r, answerKey(frame_.data()))) sample(now - sentAt_);
-  return nullptr;
+  return Verdict::Taken;
 }
 
-void LinkMachine::tailSpoiled(int64_t at) {
-  if (!watchTail_) return;
-  watchTail_ = false;
-  if (tailUntil_ < 0 || at <= tailUntil_) doubt_ = true;
-}
-
-void LinkMachine::stray(int64_t now) { tailSpoiled(now); }
-
-const uint8_t* LinkMachine::takeDoubt() {
-  if (!doubt_) return nullptr;
-  doubt_ = false;
-  return tailFrame_.data();
-}
-
-void LinkMachine::spoiled(int64_t now, int64_t startedAt) {
-  tailSpoiled(startedAt);
+void LinkMachine::spoiled(int64_t now) {
   lineBusy_ = true;
   state_ = State::Settling;
   quietAt_ = now + kQuietMs;
@@ -99,13 +88,12 @@ void LinkMachine::noise(int64_t now) {
   if (state_ == State::Settling) quietAt_ = now + kQuietMs;
 }
 
-bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, bool onHandBefore, bool afterNoise,
-                        bool behindLast) const {
+bool LinkMachine::holds(const uint8_t* r, int64_t now, int rate, ReplyArrival arrival) const {
   if (state_ != State::Waiting || !book_.due()) return false;
   if (!mayBeAssembled(r, answerKey(frame_.data()).parts)) return false;
   // Only an answer to be taken: a reply passed over leaves the line to the answer still to come.
   AnswerBook trial = book_;
-  return !trial.judge(r, now, rate, tooEarly(now, onHandBefore), afterNoise, behindLast) &&
+  return trial.judge(r, now, rate, tooEarly(now, arrival.onHandBefore), arrival) == Verdict::Taken &&
          trial.answeredOutstanding();
 }
 
@@ -167,10 +155,13 @@ bool LinkMachine::heldByte(uint8_t b, int64_t now) {
 }
 
 bool LinkMachine::holdsBack(const uint8_t* c, int64_t now) {
+  busy_ = true;
+  waiting_ = true;
   if (state_ == State::Settling) return true;
   const int64_t until = book_.heldBackUntil(c, now);
   if (until <= now) {
     if (state_ == State::Draining) state_ = State::Idle;
+    waiting_ = false;
     return false;
   }
   if (state_ == State::Idle || state_ == State::Draining) {
@@ -187,6 +178,8 @@ void LinkMachine::restart() {
 }
 
 void LinkMachine::released() {
+  busy_ = false;
+  waiting_ = false;
   book_.released();
   resendable_ = false;
   resendAfterSettle_ = false;
@@ -214,11 +207,11 @@ LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
       return resendable_ ? Do::Resend : Do::Nothing;
     }
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
-    if (book_.due() && resendable_) return tryFailed(kBadChecksum, true);
+    if (book_.due() && resendable_) return tryFailed(Failure::BadChecksum, true);
     return Do::Nothing;
   }
   if (state_ == State::Waiting && book_.due() && book_.candidateDeadline() >= 0 && now >= book_.candidateDeadline()) {
-    const uint8_t* r = book_.takeCandidate();
+    const uint8_t* r = book_.takeCandidate(now);
     std::copy(r, r + 7, late_.begin());
     state_ = State::Idle;
     resendAt_ = -1;
@@ -232,12 +225,12 @@ LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
     // RFC 6298 (5.5): the resend time backs off, and stays backed off for the next word until
     // a word answered at its first try gives a sample.
     rtoMs_ = std::min(kCeilingMs, rtoMs_ * 2);
-    return tryFailed(kNoAnswer, false);
+    return tryFailed(Failure::NoAnswer, false);
   }
   return Do::Nothing;
 }
 
-LinkMachine::Do LinkMachine::failed(const char* why, int64_t now, const uint8_t* r) {
+LinkMachine::Do LinkMachine::failed(Failure why, int64_t now, const uint8_t* r) {
   if (!resendable_) return Do::Nothing;
   const AnswerKey key = answerKey(frame_.data());
   const bool inStep = isErrorReply(r[0]) && key.parts >= 2 && fitsStrictly(r, key);
@@ -249,7 +242,7 @@ LinkMachine::Do LinkMachine::failed(const char* why, int64_t now, const uint8_t*
   return Do::Nothing;
 }
 
-LinkMachine::Do LinkMachine::tryFailed(const char* why, bool answerFailed) {
+LinkMachine::Do LinkMachine::tryFailed(Failure why, bool answerFailed) {
   reason_ = why;
   resendAt_ = -1;
   if (answerFailed) {
@@ -285,10 +278,6 @@ void LinkMachine::newTransfer() {
   srtt_ = -1;
   rttvar_ = 0;
   rtoMs_ = kFirstMs;
-  // A doubt about the last transfer's last word is no business of the new one: its words would
-  // be read again under the new transfer's numbering.
-  watchTail_ = doubt_ = false;
-  tailUntil_ = -1;
 }
 
 int64_t LinkMachine::deadline() const {

@@ -12,6 +12,9 @@
 //             good checksum; only a frame that starts after a silence is trusted.
 //   Draining  a command waits to go out until the answers still owed to earlier commands, which
 //             could not be told from its own, can no longer come (AnswerBook::heldBackUntil).
+//   Handling  the busy flag set with nothing due and no command waiting to go out: a reply is
+//             being handled, or the page's handler left the link busy without a command (a page
+//             that reads nothing more until "Cancel"). The no-reply hint says so, not "no reply".
 //   Holding   a reply that holds its first byte again came while a command waits: the first
 //             bytes of a broken copy of an answer read with the start of the whole answer make
 //             such a frame, and its good checksum can be chance. It is judged once the line has
@@ -28,7 +31,7 @@ namespace velnor {
 
 class LinkMachine {
  public:
-  enum class State : uint8_t { Idle, Waiting, Settling, Holding, Draining };
+  enum class State : uint8_t { Idle, Waiting, Settling, Holding, Draining, Handling };
   // What the link is to do now.
   // TakeLate: the reply the book kept (AnswerBook::candidateDeadline) is the answer, taken now.
   enum class Do : uint8_t { Nothing, Resend, GiveUp, Judge, TakeLate };
@@ -36,6 +39,10 @@ class LinkMachine {
   // up after its last try, with the transfer's message), or a page's read (whose last try is
   // then waited for as any command is, until "Cancel").
   enum class Resend : uint8_t { Never, Word, Read };
+  // Why a try failed.
+  enum class Failure : uint8_t { None, NoAnswer, BadChecksum, ErrorAnswer, OtherAnswer, OtherValue };
+  // The words a transfer's stop message gives for it.
+  static const char* failureText(Failure f);
 
   // A word is given up after kMaxTries answers to it failed (a bad checksum, an error answer,
   // another word's answer), or after kMaxTries tries in a row got nothing in their time, the
@@ -64,15 +71,11 @@ class LinkMachine {
   // The busy flag was cleared without the answer ("Cancel", "Reset", the start-up, a wait given
   // up): the command stays owed, its resends end.
   void released();
-  // A reply with a good checksum. Returns why it is passed over, or nullptr: it is taken.
-  // onHandBefore: its bytes were read before the command outstanding was written.
-  // afterNoise: it began right behind stray bytes, with no silence between.
-  // behindLast: it began right behind the frame before it, with no silence between.
-  const char* reply(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise = false,
-                    bool behindLast = false);
+  // A reply with a good checksum: taken (Verdict::Taken), or why it is passed over.
+  Verdict reply(const uint8_t* reply7, int64_t now, int rate, ReplyArrival arrival = {});
   // Whether a reply is held before it is judged: it would be taken as the answer to the command
   // outstanding, and it holds its first byte again. The arguments as reply()'s.
-  bool holds(const uint8_t* reply7, int64_t now, int rate, bool onHandBefore, bool afterNoise, bool behindLast) const;
+  bool holds(const uint8_t* reply7, int64_t now, int rate, ReplyArrival arrival) const;
   // Holds the reply (its last byte came at `now`); reply() is to be called when due() says Judge.
   void hold(const uint8_t* reply7, int64_t now);
   // A byte came while holding: true when it goes on a whole copy of the reply held (a copy
@@ -91,20 +94,10 @@ class LinkMachine {
   // its own could be taken for can no longer come); the deadline then tells when to ask again.
   bool holdsBack(const uint8_t* command7, int64_t now);
   bool draining() const { return state_ == State::Draining; }
-  // A frame failed its checksum: the line is let settle. startedAt: when its first byte came.
-  void spoiled(int64_t now, int64_t startedAt);
-  // A frame begun and left silent was dropped before a command went out (startedAt as above).
-  void partialDropped(int64_t startedAt) { tailSpoiled(startedAt); }
+  // A frame failed its checksum: the line is let settle.
+  void spoiled(int64_t now);
   // A byte arrived while settling (it is discarded).
   void noise(int64_t now);
-  // A stray byte (outside any frame) while not settling.
-  void stray(int64_t now);
-  // The answer to a transfer's word is in doubt: right behind it came stray bytes or a spoiled
-  // frame before any other frame. A byte lost from the answer, whose value the next byte on the
-  // line happens to repeat (a copy of the answer, the next try's), makes a frame with a good
-  // checksum and the right echo but shifted data, and leaves the rest as such bytes. Returns the
-  // word's frame once, then nullptr.
-  const uint8_t* takeDoubt();
   // The deadline has come: the line has settled, or a try's resend time has passed.
   // partialQuietAt: when part of a frame is on hand, the time it will have been silent for
   // kQuietMs (-1: none). A try's time that ends while it may still be completed is stretched to
@@ -116,11 +109,17 @@ class LinkMachine {
   // read out of step, and the rest of it must not start the next frame. An error answer that
   // echoes the word in full (the class, the sub-command and the address or index) was read in
   // step: the word goes out again at once.
-  Do failed(const char* why, int64_t now, const uint8_t* reply7);
+  Do failed(Failure why, int64_t now, const uint8_t* reply7);
   // The resend went out (the link wrote frame() again).
   void resent(int64_t now);
   // The start-up: settling ends, and the parser starts anew.
   void restart();
+  // The command waiting to go out is dropped (the start-up takes the line over); the busy flag
+  // stays as it is.
+  void dropWaiting() {
+    waiting_ = false;
+    if (state_ == State::Draining) state_ = State::Idle;
+  }
   // The line rate changed: none is outstanding, and the commands sent before are known only by
   // an answer that echoes them.
   void rateChanged() {
@@ -136,7 +135,14 @@ class LinkMachine {
 
   // When due() is to be called next (-1: never).
   int64_t deadline() const;
-  State state() const { return state_; }
+  State state() const { return state_ == State::Idle && busy_ && !waiting_ ? State::Handling : state_; }
+  // The busy flag: set when a command is to go out (or goes out again) and while a reply is
+  // handled; cleared by released() (the handler is done, "Cancel", "Reset", the start-up, a word
+  // given up). No command goes out while it is set.
+  bool busy() const { return busy_; }
+  void setBusy(bool on = true) { busy_ = on; }
+  // A command is to go out and waits (the line settling, or draining): holdsBack() said so.
+  bool commandWaiting() const { return waiting_; }
   bool settling() const { return state_ == State::Settling; }
   bool due() const { return book_.due(); }
   // A refused answer's word goes out again once the line has settled.
@@ -145,22 +151,21 @@ class LinkMachine {
   // does not come.
   bool resendWait() const { return book_.due() && resendable_ && !triesSpent_; }
   int tries() const { return tries_; }
+  // The command answered last is a page's read that goes out again if its answer is refused
+  // (failed() then answers Resend, or resends after the settle): tries remain.
+  bool pageReadGoesAgain() const {
+    return pageRead_ && resendable_ && failedAnswers_ + 1 < kMaxTries && tries_ < kMaxSends;
+  }
   const uint8_t* frame() const { return frame_.data(); }
   // The reply taken by TakeLate.
   const uint8_t* takenLate() const { return late_.data(); }
-  const char* reason() const { return reason_; }
+  Failure reason() const { return reason_; }
   int resendTimeMs() const { return rtoMs_; }
   const AnswerBook& book() const { return book_; }
 
-  static constexpr const char* kNoAnswer = "no answer";
-  static constexpr const char* kBadChecksum = "a reply with a bad checksum";
-  static constexpr const char* kErrorAnswer = "an error answer";
-  static constexpr const char* kOtherAnswer = "an answer for another word";
-  static constexpr const char* kOtherValue = "an answer that holds another value than written";
-
  private:
   // answerFailed: an answer came and was refused (not a try's time passing).
-  Do tryFailed(const char* why, bool answerFailed);
+  Do tryFailed(Failure why, bool answerFailed);
   int tryTimeMs() const;
   bool tooEarly(int64_t now, bool onHandBefore) const {
     return onHandBefore || (book_.due() && static_cast<double>(now - sentAt_) < minAnswerMs_);
@@ -168,6 +173,8 @@ class LinkMachine {
   void sample(int64_t ms);
 
   State state_ = State::Idle;
+  bool busy_ = false;
+  bool waiting_ = false;
   AnswerBook book_;
   std::array<uint8_t, 7> frame_{};
   int rate_ = 0;
@@ -196,17 +203,8 @@ class LinkMachine {
   // The stray bytes behind the reply held are the rest of an answer whose start it holds.
   bool tailCompletesHeld() const;
   bool strayBehindHeld_ = false;  // stray bytes came right behind it, and no copy yet
-  const char* reason_ = nullptr;  // why the last try failed
-  // The transfer word answered last, watched until the next frame: stray bytes or a spoiled
-  // frame first put its answer in doubt.
-  bool watchTail_ = false, doubt_ = false;
-  // Once the next command is out, only bytes too early to answer it can be the answer's tail.
-  int64_t tailUntil_ = -1;
+  Failure reason_ = Failure::None;  // why the last try failed
   bool resendAfterSettle_ = false;
-  std::array<uint8_t, 7> tailFrame_{};
-  // Bytes that do not make a frame began at `at`: right behind a word's answer, they put it in
-  // doubt.
-  void tailSpoiled(int64_t at);
   // Answer time estimate (ms); srtt_ < 0 before the first sample of this transfer.
   double srtt_ = -1, rttvar_ = 0;
   int rtoMs_ = kFirstMs;

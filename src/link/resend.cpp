@@ -31,9 +31,6 @@ Resender::Resender(Link& link, tk::TabControl& pages, tk::StatusBar& status)
     : link_(link), pages_(pages), status_(status) {
   link_.onGiveUp = [this](const uint8_t* frame, const char* why) { giveUp(frame, why); };
   link_.onResent = [this](int tries) { onResent(tries); };
-  link_.onDoubt = [this](const uint8_t* frame) {
-    if (active_ && transfer_.doubt) transfer_.doubt(frame);
-  };
   link_.lineFailed.push_back([this] { stop(Stop::LineFailed); });
   // Replies are routed by the page: once the transfer's page is left, its answers go elsewhere.
   tk::Event pageRead = std::move(pages_.onChange);
@@ -159,9 +156,8 @@ bool Resender::take() {
   const uint8_t* r = link_.buf + 7;
   const bool echoed = echoes(r, answerKey(link_.buf));
   if (echoed && holdsWritten(r, link_.buf)) return true;
-  return !link_.tryFailed(isErrorReply(r[0]) ? LinkMachine::kErrorAnswer
-                          : echoed           ? LinkMachine::kOtherValue
-                                             : LinkMachine::kOtherAnswer);
+  using F = LinkMachine::Failure;
+  return !link_.tryFailed(isErrorReply(r[0]) ? F::ErrorAnswer : echoed ? F::OtherValue : F::OtherAnswer);
 }
 
 void Resender::onResent(int tries) {

@@ -56,9 +56,6 @@ class Resender {
     // The transfer was stopped; message is empty where the user stopped it ("Cancel", "Reset"),
     // else it says why and where.
     std::function<void(Stop why, const std::string& message)> stopped;
-    // The answer taken for this frame is in doubt (LinkMachine::takeDoubt): a transfer that keeps
-    // what it reads reads that word again before it ends, and keeps it when two reads agree.
-    std::function<void(const uint8_t* frame)> doubt;
   };
   // A transfer starts on the active page: the answer times are measured afresh. One that still
   // runs is stopped first (Stop::Replaced); the starter stops it itself before it sets up its own

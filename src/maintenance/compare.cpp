@@ -120,7 +120,7 @@ void Compare::sendWaitRead() {
 }
 
 bool Compare::waitReadOutstanding() const {
-  return link_.busy == 1 && link_.answerDue() && link_.buf[0] == kLineSettings && link_.buf[1] == kLineSettingsRead;
+  return link_.busy() == 1 && link_.answerDue() && link_.buf[0] == kLineSettings && link_.buf[1] == kLineSettingsRead;
 }
 
 void Compare::stopWaiting() {
@@ -199,13 +199,6 @@ void Compare::start(const std::string& path, Plan plan) {
     stopWaiting();
     if (!message.empty()) dialogs_.message(kCaption, message + " No list is shown.", tk::Buttons::Ok, tk::Icon::Warning);
   };
-  t.doubt = [this](const uint8_t* f) {
-    const uint16_t address = static_cast<uint16_t>(f[1] << 8 | f[2]);
-    for (size_t i = 0; i < plan_.words.size(); ++i) {
-      const Word& w = plan_.words[i];
-      if (kMemories[w.memory].readClass == f[0] && w.address == address) reads_.doubt(i);
-    }
-  };
   resender_.begin(std::move(t));
   sendRead();
 }
@@ -245,7 +238,7 @@ void Compare::Trans_end_Compare() {
     value = link_.R(3) << 8 | link_.R(4);
   }
   link_.clearBusy();
-  const VerifiedReads::Got got = reads_.answered(value, link_.bytesBehind() > 0);
+  const VerifiedReads::Got got = reads_.answered(value);
   CompareBar->setPosition(reads_.barPosition(static_cast<int>(plan_.words.size())));
   resender_.progress(static_cast<int64_t>(reads_.readsDone()), static_cast<int64_t>(reads_.readsPlanned()));
   switch (got) {

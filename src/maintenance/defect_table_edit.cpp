@@ -82,19 +82,18 @@ void DefectTable::arrowClick(int dx, int dy) {
   KizuManu_xSet();
 }
 
-// Loading a slot into the editing controls must not write it: the busy flag is held while the
+// Loading a slot into the editing controls must not write it: commands are refused while the
 // controls change.
 void DefectTable::KIZU_SELClick() {
   Row* r = selected();
   if (!r) return;
-  uint8_t wasBusy = link_.busy;
-  link_.busy = 1;
-  Kizu_x->setText(r->H->text());
-  Kizu_y->setText(r->V->text());
-  Kizu_def->setChecked(r->ON->checked());
-  Kizu_ctr->setChecked(r->F->checked());
-  Kizu_rev->setChecked(r->R->checked());
-  link_.busy = wasBusy;
+  link_.muted([&] {
+    Kizu_x->setText(r->H->text());
+    Kizu_y->setText(r->V->text());
+    Kizu_def->setChecked(r->ON->checked());
+    Kizu_ctr->setChecked(r->F->checked());
+    Kizu_rev->setChecked(r->R->checked());
+  });
   if (Kizu_cur->checked()) Cur_Write(static_cast<uint8_t>(KIZU_SEL->itemIndex() + 1));
 }
 

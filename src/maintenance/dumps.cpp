@@ -85,9 +85,6 @@ void Dumps::startDump(Which w) {
     running_ = -1;
     if (!message.empty()) dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
-  t.doubt = [this, registerRead = k.registerRead](const uint8_t* f) {
-    reads_.doubt(static_cast<size_t>(registerRead ? f[1] : f[1] << 8 | f[2]));
-  };
   reads_.start(static_cast<size_t>(k.words), resender_.verify());
   resender_.begin(std::move(t));
   running_ = w;
@@ -109,7 +106,7 @@ void Dumps::dumpReply(Which w) {
   if (!echoes(link_.buf + 7, answerKey(link_.buf))) return;
   const int32_t value = link_.R(3) << 8 | link_.R(4);
   link_.clearBusy();
-  const VerifiedReads::Got got = reads_.answered(value, link_.bytesBehind() > 0);
+  const VerifiedReads::Got got = reads_.answered(value);
   bars[w]->setPosition(reads_.barPosition(k.words));
   resender_.progress(static_cast<int64_t>(reads_.readsDone()), static_cast<int64_t>(reads_.readsPlanned()));
   switch (got) {

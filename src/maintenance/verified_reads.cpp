@@ -24,7 +24,6 @@ std::optional<int32_t> VerifiedReads::settledValue(const std::vector<int32_t>& s
 
 void VerifiedReads::start(size_t words, bool verify) {
   values_.assign(words, -1);
-  settled_.assign(words, false);
   disputes_.clear();
   disputeAt_ = 0;
   current_ = 0;
@@ -40,17 +39,6 @@ void VerifiedReads::dispute(size_t i, std::vector<int32_t> seen) {
   }
   disputes_.push_back({i, std::move(seen)});
   ++planned_;
-}
-
-bool VerifiedReads::doubt(size_t i) {
-  // A word two reads agreed on stays: the bytes behind its last answer put nothing in doubt.
-  if (verify_ || i >= values_.size() || settled_[i]) return false;
-  const bool ended = pass_ == 3 && disputeAt_ >= disputes_.size();
-  // The word's answer so far is one read; one more that agrees confirms it.
-  dispute(i, {values_[i]});
-  if (!ended || disputeAt_ >= disputes_.size()) return false;
-  current_ = disputes_[disputeAt_].word;
-  return true;
 }
 
 // Moves on to the next read; false when none is left.
@@ -74,11 +62,7 @@ bool VerifiedReads::advance() {
   return true;
 }
 
-VerifiedReads::Got VerifiedReads::answered(int32_t value, bool bytesBehind) {
-  const Got got = step(value);
-  if (got == Got::Done && bytesBehind && doubt(current_)) return Got::Next;
-  return got;
-}
+VerifiedReads::Got VerifiedReads::answered(int32_t value) { return step(value); }
 
 int VerifiedReads::barPosition(int max) const {
   if (planned_ == 0) return max;
@@ -97,7 +81,6 @@ VerifiedReads::Got VerifiedReads::step(int32_t value) {
     d.seen.push_back(value);
     if (const auto leader = settledValue(d.seen)) {
       values_[i] = *leader;
-      settled_[i] = true;
     } else {
       if (static_cast<int>(d.seen.size()) >= kMaxReads) return Got::NeverAgreed;
       ++planned_;

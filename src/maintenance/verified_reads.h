@@ -6,9 +6,8 @@
 // with verifying on, the memory is read in two passes and a word stands once two of its reads,
 // in separate commands, agree. A word whose reads differ has shown that the line spoils its
 // answers, so one more agreeing read is not enough: it is read again after the second pass until
-// one value has come twice more often than any other. With verifying off one read is kept, and
-// only a word whose answer the link found in doubt is read again (by the same rule). A framing
-// accident can then cost reads, never a wrong word.
+// one value has come twice more often than any other. A framing accident can then cost reads,
+// never a wrong word. With verifying off one read is kept, as fast as the line allows.
 #pragma once
 
 #include <cstddef>
@@ -30,16 +29,10 @@ class VerifiedReads {
   void start(size_t words, bool verify);
   // The word to read now.
   size_t current() const { return current_; }
-  // The answer to the read of current(): what to do next. bytesBehind: bytes already followed
-  // that answer; a doubt about the last word read would come only after the transfer ended, so
-  // with verifying off that word is then read again at once.
-  Got answered(int32_t value, bool bytesBehind = false);
+  // The answer to the read of current(): what to do next.
+  Got answered(int32_t value);
   // Where a bar of `max` steps stands: it runs once over the words, whatever the reads take.
   int barPosition(int max) const;
-  // The answer taken for word i was in doubt: it is read again before the end (verifying off;
-  // with it on every word is read twice anyway). True when the reads had come to their end and
-  // current() is now that word.
-  bool doubt(size_t i);
   int32_t value(size_t i) const { return values_[i]; }
   const std::vector<int32_t>& values() const { return values_; }
   // Reads done and planned so far (the disputed words' extra reads count on both sides).
@@ -60,7 +53,6 @@ class VerifiedReads {
   void dispute(size_t i, std::vector<int32_t> seen);
 
   std::vector<int32_t> values_;
-  std::vector<bool> settled_;  // two reads agreed (a disputed word, once settled)
   std::vector<Dispute> disputes_;
   size_t disputeAt_ = 0;
   size_t current_ = 0;

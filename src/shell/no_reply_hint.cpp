@@ -20,7 +20,7 @@ bool closedHint(const std::string& note) {
 }  // namespace
 
 bool showsNoReplyHint(const std::string& note) {
-  return note == kNoReplyHint || note == kDamagedRepliesHint || closedHint(note);
+  return note == kNoReplyHint || note == kDamagedRepliesHint || note == kLeftBusyHint || closedHint(note);
 }
 
 NoReplyHint::NoReplyHint(ModuleContext& ctx)
@@ -71,7 +71,7 @@ void NoReplyHint::onLine(const LineEvent& e) {
 
 void NoReplyHint::NoReplyTimerTimer() {
   NoReplyTimer->stop();
-  if (link_.busy == 0) return;
+  if (link_.busy() == 0) return;
   // The next command waits for the camera's late answers, and the note says so.
   if (link_.machine().draining()) return;
   // A transfer's word that will be sent again if its answer does not come: the tool is not
@@ -93,6 +93,9 @@ void NoReplyHint::NoReplyTimerTimer() {
     status_.setNote(slowAnswerHint(link_.machine().tries()), tk::StatusBar::Tone::Plain);
     // Looked at again: a page's read whose tries are spent is waited for without a resend.
     arm();
+  } else if (link_.machine().state() == LinkMachine::State::Handling && !closedHint(status_.note())) {
+    // Nothing is outstanding: "no reply" would send the user to the cable for nothing.
+    show(kLeftBusyHint);
   } else if (!closedHint(status_.note())) {
     show(damaged_ ? kDamagedRepliesHint : kNoReplyHint);
   }

@@ -19,6 +19,10 @@ inline constexpr const char* kNoReplyHint = "No reply from the camera: check the
 inline constexpr const char* kDamagedRepliesHint =
     "Only damaged replies from the camera: check the cable and the line settings, then press Cancel";
 // The port failed (an adapter pulled out, a network server gone).
+// The link stayed busy with nothing outstanding: the camera answered, and the page's handler
+// sends nothing more (a page that reads nothing further, a transfer that stands on an answer it
+// does not take).
+inline constexpr const char* kLeftBusyHint = "The camera answered, but not what this page waits for: press Cancel to go on";
 inline constexpr const char* kPortClosedHint = "The port is closed: plug the adapter in again, then press Cancel";
 // A network port: the connection could not be made, or stood and was lost.
 inline constexpr const char* kNotConnectedHint =

@@ -92,7 +92,7 @@ TEST(AfTracking, EnteringThePageTakesOneSampleIntoTheEditsAndTheTable) {
   r.rig.forget();
   r.rig.page("AFT");
   EXPECT_EQ(r.rig.take(), kSample);
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
   EXPECT_EQ(r.value("AFT_Focus"), "0291");
   EXPECT_EQ(r.value("AFT_BPF1"), "00001000");
   EXPECT_EQ(r.value("AFT_BPF2"), "00002000");
@@ -157,7 +157,7 @@ TEST(AfTracking, RepeatSamplesUntilClearedAndGetTakesOneSample) {
   ASSERT_EQ(sent.size() % 4, 0u);  // the sample under way when cleared is finished, then it stops
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], kSample[i % 4]) << i;
   EXPECT_EQ(r.aft().table().count(), 2 + static_cast<int>(sent.size() / 4));
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
 }
 
 TEST(AfTracking, FocusButtonsSendTheirCommandAndTheAnswerEndsThere) {
@@ -170,7 +170,7 @@ TEST(AfTracking, FocusButtonsSendTheirCommandAndTheAnswerEndsThere) {
   };
   for (auto& [button, f] : cases) {
     EXPECT_EQ(r.act([&] { r.click(button); }), std::vector<Frame>{f}) << button;
-    EXPECT_EQ(r.rig.mw->link->busy, 0) << button;
+    EXPECT_EQ(r.rig.mw->link->busy(), 0) << button;
   }
   EXPECT_EQ(r.aft().table().count(), 1);
 }
@@ -185,7 +185,7 @@ TEST(AfTracking, AnErrorReplyEndsTheSampleWithoutCountingIt) {
   r.cam.bpf1 = 4444;
   r.rig.get<tk::CheckBox>("AFT_Rep").userClick();
   EXPECT_EQ(r.act([&] { r.click("AFT_Get"); }), (std::vector<Frame>{frame(0x83, 0x30), frame(0x83, 0x31), frame(0x83, 0x32)}));
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
   EXPECT_EQ(r.aft().table().count(), 1);
   EXPECT_EQ(r.aft().table().rowIndex(), 1);
   EXPECT_EQ(r.aft().table().row(1).substr(0, 13), "0007 00004444");

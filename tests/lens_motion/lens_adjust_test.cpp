@@ -15,7 +15,7 @@ TEST(LensAdjust, GoRunsTheThreeStepsWithATwoSecondPauseAfterTheFirst) {
   EXPECT_TRUE(r.wait(1990).empty());
   EXPECT_EQ(r.wait(10), (Frames{frame(0x83, 0xA2), frame(0x83, 0xA3)}));
   EXPECT_FALSE(pause.running());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_TRUE(r.wait(5000).empty());
 }
 
@@ -24,14 +24,14 @@ TEST(LensAdjust, AnErrorReplyStopsTheRun) {
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   EXPECT_EQ(r.act([&] { r.get<tk::Button>("LAGo2").userClick(); }), Frames{frame(0x83, 0x86, 0x00)});
   EXPECT_FALSE(r.get<tk::Timer>("LensADJTimer").running());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 // The pause ends while something else is outstanding: step 2 is not sent and the run ends.
 TEST(LensAdjust, APauseEndingOnABusyLinkEndsTheRun) {
   ToolRig r;
   r.act([&] { r.get<tk::Button>("LAGo2").userClick(); });
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   EXPECT_TRUE(r.wait(2000).empty());
   EXPECT_FALSE(r.get<tk::Timer>("LensADJTimer").running());
 }

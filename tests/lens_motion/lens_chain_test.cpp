@@ -135,6 +135,7 @@ TEST(LensChain, ErrorOrForeignReplyEndsTheChainWithTheLinkIdle) {
     r.cam->zoom = 300;
     const std::string before = r.get<tk::Edit>("ZoomStep").text();  // as the home page read it
     if (error) {
+      r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
       r.rig.cam.inject(camsim::Fault::ErrorReply);
       r.rig.forget();
       r.rig.page("Len");

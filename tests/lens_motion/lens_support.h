@@ -36,7 +36,7 @@ struct LensRig {
   velnor::Lens& lens() { return *rig.mw->modules.find<velnor::Lens>(); }
   velnor::Dptz& dptz() { return *rig.mw->modules.find<velnor::Dptz>(); }
   velnor::Session& session() { return rig.mw->session; }
-  bool busy() const { return rig.mw->link->busy != 0; }
+  bool busy() const { return rig.mw->link->busy() != 0; }
   // What a gesture sends, answers and follow-up reads included.
   std::vector<Frame> act(const std::function<void()>& gesture) {
     rig.forget();

@@ -132,7 +132,7 @@ TEST(MotionData, DataAndHappenRepliesDecodeAndChooseTheNextRead) {
     EXPECT_EQ(r.value("mot_happen"), c.happen);
     EXPECT_EQ(r.value("mot_max_h"), c.hmax);
     EXPECT_EQ(r.value("mot_max"), c.max);
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
 }
 
@@ -180,7 +180,7 @@ TEST(MotionSampling, RepeatRunsUntilUntickedOrAnErrorReply) {
   }
   r.rig.clock.advance(200);
   EXPECT_TRUE(r.rig.take().empty());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   // Ticked again: an error reply stops the run, the box stays ticked.
   g.mot_rep->userClick();
@@ -191,6 +191,6 @@ TEST(MotionSampling, RepeatRunsUntilUntickedOrAnErrorReply) {
   r.rig.take();
   r.rig.clock.advance(200);
   EXPECT_TRUE(r.rig.take().empty());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_TRUE(g.mot_rep->checked());
 }

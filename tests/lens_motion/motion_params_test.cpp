@@ -40,7 +40,7 @@ TEST(MotionParams, PageChainReadsEightValuesAndEndsWithTheLineSettings) {
   EXPECT_EQ(rig.mdp->mot_t_itf->text(), "7");
   for (int l = 0; l < 10; ++l) EXPECT_EQ(rig.mdp->mot_t_lUD[static_cast<size_t>(l)]->position(), 256 - (0x10 + l));
   EXPECT_EQ(rig.get<tk::RadioGroup>("C_baud_rate").itemIndex(), 2);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 TEST(MotionParams, APairNumberBeyondTheLastEndsWithTheLineSettingsAndShowsNothing) {

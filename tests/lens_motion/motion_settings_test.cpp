@@ -33,7 +33,7 @@ TEST(MotPage, ChainReadsSixteenSettingsIntoEveryCopyAndSendsNothingElse) {
   MotionRig r(velnor::Level::All, setUp);
   r.rig.page("Mot");
   EXPECT_EQ(r.rig.take(), motion_rig::motChain());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   const std::pair<const char*, const char*> expected[] = {
       {"MoDetect", "1"},   {"MoDetectE", "1"},  {"FMotion", "1"},    {"MoLv", "9"},       {"MoLvE", "7"},
       {"MoCon", "1"},      {"MoTime", "2"},     {"MoTimeE", "2"},    {"MoOSD", "1"},      {"MoOSDE", "1"},
@@ -67,7 +67,7 @@ TEST(MotPage, DetectionReplyDrivesEveryCopyAndTheEnablingOfItsDependents) {
     // The answer to the detection switch is decoded and ends there.
     auto sent = r.handle([&] { r.settings().Trans_end_Motion(); }, {0x85, 0x90, c.on}, {0x85, 0x90, c.on, c.level, c.contact});
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
     for (const char* n : {"MoDetect", "MoDetectE", "FMotion"}) EXPECT_EQ(r.value(n), c.detect) << n;
     EXPECT_EQ(r.value("MoLv"), c.lv);
     EXPECT_EQ(r.value("MoLvE"), c.lvE);
@@ -102,7 +102,7 @@ TEST(MotPage, RepliesOutsideTheChainOnlyFreeTheLinkOrRereadTheArea) {
     int level = r.settings().MoLv->itemIndex();
     int interval = r.settings().mot_itUD->position();
     EXPECT_EQ(r.handle([&] { r.settings().Trans_end_Motion(); }, c.sent, c.reply), c.next);
-    EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1);
+    EXPECT_EQ(r.link().busy(), c.next.empty() ? 0 : 1);
     EXPECT_EQ(r.settings().MoLv->itemIndex(), level);
     EXPECT_EQ(r.settings().mot_itUD->position(), interval);
     r.link().clearBusy();
@@ -111,10 +111,11 @@ TEST(MotPage, RepliesOutsideTheChainOnlyFreeTheLinkOrRereadTheArea) {
 
 TEST(MotPage, AnErrorReplyEndsTheChainWithTheLinkFree) {
   MotionRig r;
+  r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   r.rig.page("Mot");
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x85, 0x10)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(MotionWrites, EachGestureSendsItsFrame) {
@@ -185,7 +186,7 @@ TEST(MotionWrites, EachGestureSendsItsFrame) {
     SCOPED_TRACE(c.what);
     r.rig.page(c.page);
     EXPECT_EQ(r.act(c.gesture), c.sent);
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
   EXPECT_EQ(r.rig.mw->session.facUpload, 0);
   EXPECT_EQ(r.sim->area, (std::array<uint8_t, 6>{0x11, 0x02, 0x00, 0x20, 0x00, 0x80}));
@@ -208,7 +209,7 @@ TEST(MotionWrites, NothingIsSentWhileACommandIsOutstanding) {
   auto& m = r.settings();
   auto& g = r.grid();
   r.rig.forget();
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   m.MoLv->userSelect(3);
   m.MoOSD->userClick();
   m.mot_itUD->userDown();

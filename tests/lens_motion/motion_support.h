@@ -71,7 +71,7 @@ struct MotionRig {
     auto& l = link();
     for (size_t i = 0; i < 3; ++i) l.buf[i] = sent[i];
     for (size_t i = 0; i < 5; ++i) l.buf[7 + i] = reply[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     handler();
     return rig.take();
   }

@@ -74,7 +74,7 @@ TEST(Positions, PosPageChainReadsStateThenTheLoadedPositionsStoredValues) {
   EXPECT_EQ(r.get<tk::UpDown>("DefPosUD").position(), 9);
   EXPECT_EQ(r.get<tk::Edit>("PosZoom").text(), "12345");
   EXPECT_EQ(r.get<tk::Edit>("PosFocus").text(), "-010");
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
 }
 
 TEST(Positions, ReadAndCurrentReadRunTheirShortChains) {
@@ -189,7 +189,7 @@ TEST(Positions, SaveStoresZoomThenFocusInTwoHalves) {
       EXPECT_EQ(r.cam->presets[2].focus, uint16_t(c.sent[1][3] << 8 | c.sent[1][4])) << c.what;
       EXPECT_EQ(r.get<tk::Edit>("PosFocus").text(), c.focus) << c.what;  // the camera's answer
     }
-    EXPECT_EQ(r.rig.mw->link->busy, 0) << c.what;
+    EXPECT_EQ(r.rig.mw->link->busy(), 0) << c.what;
   }
 }
 
@@ -201,7 +201,7 @@ TEST(Positions, SaveStopsAfterAnErrorAnswerAndKeepsItsPositionNumber) {
 
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   EXPECT_EQ(r.act([](PosRig& p) { p.get<tk::Button>("PosSave").userClick(); }), (std::vector<Frame>{frame(0x84, 0x80, 1, 0x00, 0x7B)}));
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
 
   // The arrow pressed while the zoom half is on the line does not move the focus half.
   auto sent = r.act([](PosRig& p) {

@@ -70,7 +70,7 @@ TEST(TestCycles, PositionTestMovesTheCameraBetweenPositionsOneAndTwo) {
   EXPECT_EQ(r.cam->loaded, 1);
   r.run(1000);
   EXPECT_EQ(r.cam->loaded, 2);
-  EXPECT_EQ(r.rig.mw->link->busy, 0);
+  EXPECT_EQ(r.rig.mw->link->busy(), 0);
 }
 
 TEST(TestCycles, IntervalItemsAndChangesLeaveTheRunningStateAlone) {

@@ -26,12 +26,17 @@ std::vector<camsim::Frame> readPageWithErrorAt(Rig& rig, const char* page, size_
   rig.page(std::string(page) == "Wadj" ? "EASY" : "Wadj");
   rig.get<tk::Button>("CancelPush").userClick();
   rig.connect();
+  // The start-up's settle over: the page's reads go out as the page asks them.
+  for (int t = 0; t < 3000 && rig.get<tk::Timer>("PONTimer2").running(); ++t) rig.clock.advance(1);
+  rig.settle();
   rig.take();
   rig.cam.setForms(camsim::AnswerForms{form});
   const size_t start = rig.cam.commands.size();
+  // The answer is made when the command arrives, and the page's first read is written at once.
+  if (n == 1) rig.cam.inject(camsim::Fault::ErrorReply);
   rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption(page));
-  if (n > 0) {
-    // The answer is made when the command arrives: queue the fault once the read before is in.
+  if (n > 1) {
+    // Queued once the read before is in.
     for (int t = 0; t < 5000 && rig.cam.commands.size() < start + n - 1; ++t) rig.clock.advance(1);
     rig.cam.inject(camsim::Fault::ErrorReply);
   }
@@ -41,23 +46,59 @@ std::vector<camsim::Frame> readPageWithErrorAt(Rig& rig, const char* page, size_
 
 }  // namespace
 
-// An error reply in any form ends the chain where it stands, with the link free: no stall
-// waiting for "Cancel", no read after it.
-TEST(AnswerForms, AnErrorReplyOfAnyFormEndsEveryPageChainWithTheLinkFree) {
+// An error answer in any form to a page's read: the camera got the read damaged, so with resends
+// on the read goes out again and the page is read whole; a command that is not sent again (a
+// write, a step) and any command with resends off end the chain where it stands, with the link
+// free: no stall waiting for "Cancel", no read after it.
+TEST(AnswerForms, AnErrorReplyOfAnyFormSendsAPageReadAgainOrEndsTheChainWithTheLinkFree) {
   Rig rig;
   rig.connect();
-  for (const char* page : kChainPages) {
-    const auto clean = readPageWithErrorAt(rig, page, 0, camsim::ErrorForm::ClassKept);
-    ASSERT_FALSE(clean.empty()) << page;
-    const size_t middle = (clean.size() + 1) / 2;
-    for (camsim::ErrorForm form : camsim::kErrorForms) {
-      const auto sent = readPageWithErrorAt(rig, page, middle, form);
-      const std::vector<camsim::Frame> upToError(clean.begin(), clean.begin() + static_cast<long>(middle));
-      EXPECT_EQ(sent, upToError) << page << ", error form " << static_cast<int>(form) << " at read " << middle;
-      EXPECT_EQ(rig.mw->link->busy, 0) << page << ", error form " << static_cast<int>(form);
-      EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Default) << page;
+  for (const bool resends : {true, false}) {
+    rig.mw->setResends(resends);
+    for (const char* page : kChainPages) {
+      const auto clean = readPageWithErrorAt(rig, page, 0, camsim::ErrorForm::ClassKept);
+      ASSERT_FALSE(clean.empty()) << page;
+      const size_t middle = (clean.size() + 1) / 2;
+      const camsim::Frame& refused = clean[middle - 1];
+      std::vector<camsim::Frame> expected(clean.begin(), clean.begin() + static_cast<long>(middle));
+      if (resends && rig.mw->link->resendKind(refused.data()) == velnor::LinkMachine::Resend::Read) {
+        expected.push_back(refused);
+        expected.insert(expected.end(), clean.begin() + static_cast<long>(middle), clean.end());
+      }
+      for (camsim::ErrorForm form : camsim::kErrorForms) {
+        const std::string what = std::string(page) + ", error form " + std::to_string(static_cast<int>(form)) +
+                                 " at read " + std::to_string(middle) + (resends ? "" : ", resends off");
+        const auto sent = readPageWithErrorAt(rig, page, middle, form);
+        EXPECT_EQ(sent, expected) << what;
+        EXPECT_EQ(rig.mw->link->busy(), 0) << what;
+        EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Default) << what;
+      }
     }
   }
+}
+
+// A camera that refuses one read every time: after its last try the error answer ends the chain
+// as with resends off, and the line monitor says each refused try went out again.
+TEST(AnswerForms, APageReadRefusedAtEveryTryEndsTheChainAfterItsLastTry) {
+  Rig rig;
+  rig.connect();
+  const auto clean = readPageWithErrorAt(rig, "ALC", 0, camsim::ErrorForm::ClassKept);
+  ASSERT_GE(clean.size(), 3u);
+  rig.cam.setForms(camsim::AnswerForms{camsim::ErrorForm::ClassKept});
+  rig.page("EASY");
+  rig.get<tk::Button>("CancelPush").userClick();
+  rig.connect();
+  rig.take();
+  const size_t start = rig.cam.commands.size();
+  rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption("ALC"));
+  for (int t = 0; t < 5000 && rig.cam.commands.size() < start + 1; ++t) rig.clock.advance(1);
+  // Every answer from the second read on is an error answer.
+  for (int i = 0; i < 20; ++i) rig.cam.inject(camsim::Fault::ErrorReply);
+  rig.settle(10000);
+  const auto sent = rig.take();
+  const std::vector<camsim::Frame> expected = {clean[0], clean[1], clean[1], clean[1], clean[1], clean[1]};
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 // The camera answers a read past the top of EEPROM 1 for the address it wrapped to: the page
@@ -67,9 +108,9 @@ TEST(AnswerForms, AnEepromAddressTheCameraWrappedIsShownAndTheStatusChainRuns) {
   rig.cam.setForms(camsim::AnswerForms{.wrapAddresses = true});
   rig.cam.mem.eeprom1[0x0000] = 0x4321;
   rig.connect();
-  rig.mw->link->busy = 1;
+  rig.mw->link->setBusyFlag(1);
   rig.get<tk::Edit>("EEPAdr").setText("0400");
-  rig.mw->link->busy = 0;
+  rig.mw->link->setBusyFlag(0);
   rig.forget();
   rig.page("EEP");
   const auto sent = rig.take();
@@ -78,7 +119,7 @@ TEST(AnswerForms, AnEepromAddressTheCameraWrappedIsShownAndTheStatusChainRuns) {
   EXPECT_EQ(sent[1], frame(0x86, 0x05));  // the camera status chain
   EXPECT_EQ(rig.value("EEPAdr"), "0000");
   EXPECT_EQ(rig.value("EEPData"), "4321");
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 // The auto-focus page tells its reads apart by the command sent; R1 of the answers is data.
@@ -89,7 +130,7 @@ TEST(AnswerForms, DataInR1OfTheAutoFocusReadsIsTaken) {
     rig.connect();
     rig.forget();
     rig.page("AFT");
-    return std::make_tuple(rig.take(), rig.value("AFT_Focus"), rig.mw->link->busy);
+    return std::make_tuple(rig.take(), rig.value("AFT_Focus"), rig.mw->link->busy());
   };
   const auto [cleanFrames, cleanFocus, cleanBusy] = readAft(false);
   const auto [frames, focus, busy] = readAft(true);
@@ -112,8 +153,8 @@ TEST(AnswerForms, AResetAnsweredLateIsPassedOver) {
   rig.page("Oth");
   rig.page("Col");
   EXPECT_EQ(rig.value("RGainBar"), red);
-  EXPECT_EQ(rig.mw->link->busy, 0);
-  EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::kNoLongerAwaited), std::string::npos);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
+  EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::verdictText(velnor::Verdict::NoLongerAwaited)), std::string::npos);
 }
 
 // The probe's identity read answered with an error reply that keeps no class still finds the
@@ -137,7 +178,7 @@ TEST(AnswerForms, TheConnectionStartUpTakesEveryAnswerItWaitsFor) {
     rig.clock.advance(100);
     EXPECT_EQ(rig.value("CommID"), "34");
     rig.connect();
-    EXPECT_EQ(rig.mw->link->busy, 0);
+    EXPECT_EQ(rig.mw->link->busy(), 0);
   }
 }
 
@@ -157,7 +198,7 @@ TEST(AnswerForms, AnUploadOfFramesTheToolDoesNotKnowRunsToItsEnd) {
   EXPECT_EQ(rig.take(), (std::vector<camsim::Frame>{frame(0x87, 0x01, 0x02, 0x03, 0x04),
                                                     frame(0x92, 0x00, 0x10, 0x00, 0x55), frame(0x8F, 0x00)}));
   EXPECT_EQ(rig.cam.mem.eeprom1[0x10], 0x0055);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
@@ -181,6 +222,6 @@ TEST(AnswerForms, ALateBareErrorAnswerToTheResetIsNotTakenForTheNextCommands) {
   ASSERT_GE(sent.size(), 3u);
   EXPECT_EQ(sent[1], frame(0x83, 0x80));
   EXPECT_EQ(sent[2], frame(0x83, 0x01));  // the re-read after the lens answer
-  EXPECT_EQ(rig.mw->link->busy, 0);
-  EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::kNoLongerAwaited), std::string::npos);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
+  EXPECT_NE(rig.mw->monitor->text(-1).find(velnor::verdictText(velnor::Verdict::NoLongerAwaited)), std::string::npos);
 }

@@ -15,7 +15,7 @@ struct Step {
   // (on hand before it was written), 'W' time passes (bytes[0] seconds).
   char what;
   std::vector<uint8_t> bytes;  // C0..C2 or R0..R2 (the rest is 0)
-  const char* stale = nullptr;  // for replies: the reason expected (nullptr: taken)
+  velnor::Verdict stale = velnor::Verdict::Taken;  // for replies: the verdict expected
 };
 
 void run(const char* name, const std::vector<Step>& steps) {
@@ -30,16 +30,13 @@ void run(const char* name, const std::vector<Step>& steps) {
     if (s.what == 'S') book.sent(f, now, 38400);
     if (s.what == 'L') book.released();
     if (s.what == 'R' || s.what == 'P') {
-      const char* v = book.judge(f, now, 38400, s.what == 'P');
-      EXPECT_EQ(v ? std::string(v) : "taken", s.stale ? std::string(s.stale) : "taken") << name << ", step " << i;
+      const velnor::Verdict v = book.judge(f, now, 38400, s.what == 'P');
+      EXPECT_EQ(velnor::verdictText(v), std::string(velnor::verdictText(s.stale))) << name << ", step " << i;
     }
   }
 }
 
 TEST(AnswerRule, ARepliesGoesToTheOldestCommandItFitsAndOnlyStaleOnesArePassedOver) {
-  using velnor::kArrivedBeforeSent;
-  using velnor::kNoLongerAwaited;
-  using velnor::kRepeatedAnswer;
   run("a read and its answer", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}});
   run("error replies of every form answer", {{'S', {0x86, 0x12}}, {'R', {0xE0}}, {'S', {0x94, 0x38}}, {'R', {0xA0}},
                                              {'S', {0x81, 0x10}}, {'R', {0xC0}}, {'S', {0x81, 0x30}}, {'R', {0xE1, 0x30}}});
@@ -52,45 +49,45 @@ TEST(AnswerRule, ARepliesGoesToTheOldestCommandItFitsAndOnlyStaleOnesArePassedOv
       {{'S', {0x83, 0x30}}, {'R', {0x83, 0x05, 0x11}}, {'S', {0x83, 0x31}}, {'R', {0x83, 0x05, 0x11}}});
   run("a class the tool does not know", {{'S', {0x87, 0x01}}, {'R', {0x87, 0x01}}});
   run("a repeated answer while the next read is outstanding",
-      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer},
+      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'R', {0x81, 0x00, 0x02}, velnor::Verdict::RepeatedAnswer},
        {'R', {0x81, 0x10, 0x01}}});
   run("the previous index of a stepping read",
       {{'S', {0x80, 0x00, 0x04}}, {'R', {0x80, 0x00, 0x04}}, {'S', {0x80, 0x00, 0x05}},
-       {'R', {0x80, 0x00, 0x04}, kRepeatedAnswer}, {'R', {0x80, 0x00, 0x05}}});
+       {'R', {0x80, 0x00, 0x04}, velnor::Verdict::RepeatedAnswer}, {'R', {0x80, 0x00, 0x05}}});
   run("a repeated wrapped answer while the next word is outstanding",
       {{'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}, {'S', {0x90, 0x04, 0x01}},
-       {'R', {0x90, 0x00, 0x00}, kRepeatedAnswer}});
-  run("a repeat while idle", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'R', {0x81, 0x00, 0x02}, kRepeatedAnswer}});
+       {'R', {0x90, 0x00, 0x00}, velnor::Verdict::RepeatedAnswer}});
+  run("a repeat while idle", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'R', {0x81, 0x00, 0x02}, velnor::Verdict::RepeatedAnswer}});
   run("the same read again: nothing tells the answers apart",
       {{'S', {0x98, 0xD0, 0x00}}, {'R', {0x98, 0x00, 0x11}}, {'S', {0x98, 0xD0, 0x01}}, {'R', {0x98, 0x00, 0x11}}});
   run("a reset answered late, after the next command went out",
-      {{'S', {0x8F}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x8F}, kNoLongerAwaited}, {'R', {0x81, 0x00, 0x01}}});
+      {{'S', {0x8F}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x8F}, velnor::Verdict::NoLongerAwaited}, {'R', {0x81, 0x00, 0x01}}});
   run("a bare error answer while a command given up may still answer is that command's",
-      {{'S', {0x8F}}, {'L', {}}, {'S', {0x83, 0x80}}, {'R', {0xE0}, kNoLongerAwaited}, {'R', {0x83, 0x80}}});
+      {{'S', {0x8F}}, {'L', {}}, {'S', {0x83, 0x80}}, {'R', {0xE0}, velnor::Verdict::NoLongerAwaited}, {'R', {0x83, 0x80}}});
   run("... until the command given up can no longer answer",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'W', {6}}, {'S', {0x81, 0x00}}, {'R', {0xE0}}});
   run("an error reply keeping the class of the command outstanding is its answer",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0xE1, 0x00}}});
   run("a late answer of another class, its command forgotten since, is no answer to the read outstanding",
-      {{'S', {0x90, 0x00, 0x02}}, {'L', {}}, {'W', {6}}, {'S', {0x83, 0x06}}, {'R', {0x90, 0x00, 0x02}, velnor::kOtherClass},
+      {{'S', {0x90, 0x00, 0x02}}, {'L', {}}, {'W', {6}}, {'S', {0x83, 0x06}}, {'R', {0x90, 0x00, 0x02}, velnor::Verdict::OtherClass},
        {'R', {0x83, 0x06}}});
-  run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, kNoLongerAwaited}});
+  run("a late answer after Cancel, while idle", {{'S', {0x85, 0x10}}, {'L', {}}, {'R', {0x85, 0x10}, velnor::Verdict::NoLongerAwaited}});
   run("a command given up is passed over once, then forgotten",
-      {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x90, 0x00, 0x00}, kNoLongerAwaited},
+      {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'S', {0x81, 0x00}}, {'R', {0x90, 0x00, 0x00}, velnor::Verdict::NoLongerAwaited},
        {'R', {0x81, 0x00}}, {'S', {0x82, 0x00}}, {'R', {0x82, 0x00}}, {'R', {0x90, 0x00, 0x00}}});
   run("... and for a bounded time",
       {{'S', {0x90, 0x04, 0x00}}, {'L', {}}, {'W', {6}}, {'R', {0x90, 0x00, 0x00}}});
   run("a command given up before the probe gave its read up at many ticks",
       {{'S', {0x83, 0x06}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
        {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}}, {'S', {0x89, 0x11}}, {'L', {}},
-       {'S', {0x89, 0x11}}, {'R', {0x83, 0x06, 0x80}, kNoLongerAwaited}, {'R', {0x89, 0x11, 0x02}}});
+       {'S', {0x89, 0x11}}, {'R', {0x83, 0x06, 0x80}, velnor::Verdict::NoLongerAwaited}, {'R', {0x89, 0x11, 0x02}}});
   run("a command given up asked again is answered",
       {{'S', {0x85, 0x10}}, {'L', {}}, {'S', {0x85, 0x10}}, {'R', {0x85, 0x10}}});
   run("a reply on hand before the command was written",
-      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'P', {0xE0}, kArrivedBeforeSent}});
+      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'S', {0x81, 0x10}}, {'P', {0xE0}, velnor::Verdict::ArrivedBeforeSent}});
   run("the tries of one word: an earlier try's answer is the word's, the later one's is passed over",
       {{'S', {0x90, 0x00, 0x12}}, {'S', {0x90, 0x00, 0x12}}, {'P', {0x90, 0x00, 0x12}}, {'S', {0x90, 0x00, 0x13}},
-       {'R', {0x90, 0x00, 0x12}, kNoLongerAwaited}, {'R', {0x90, 0x00, 0x13}}});
+       {'R', {0x90, 0x00, 0x12}, velnor::Verdict::NoLongerAwaited}, {'R', {0x90, 0x00, 0x13}}});
   run("two different replies routed while idle", {{'R', {0x81, 0x00, 0x01}}, {'R', {0x82, 0x00, 0x01}}});
 }
 

@@ -22,7 +22,7 @@ struct Quiet : Rig {
     // A page whose handler sends no further read for these replies.
     mw->PageControl1->setActiveIndex(mw->PageControl1->indexOfCaption("Col"));
     cam.silent = true;
-    mw->link->busy = 1;
+    mw->link->setBusyFlag(1);
     base = mw->link->repliesReceived;
   }
   uint64_t base = 0;
@@ -73,7 +73,7 @@ TEST(Frame, NothingIsSentWhileBusy) {
   rig.connect();
   rig.take();
   auto& link = *rig.mw->link;
-  link.busy = 1;
+  link.setBusyFlag(1);
   std::string before = rig.get<tk::StatusBar>("StatusBar1").panel(1);
   link.buf[0] = 0x8F;
   EXPECT_EQ(link.StxCommand(0), 0);
@@ -97,13 +97,13 @@ TEST(Parser, BadChecksumIsDroppedAndKeepsTheBusyFlagOnlyForACommandOutstanding) 
     for (bool outstanding : {false, true}) {
       Quiet q;
       q.get<tk::RadioGroup>("CommMode").setItemIndex(mode);
-      q.mw->link->busy = 0;
+      q.mw->link->setBusyFlag(0);
       if (outstanding) q.mw->link->send(0x82, 0x00, 0, 0, 0, 1);
       q.get<tk::StatusBar>("StatusBar1").setPanel(2, "old");
       q.receive(bytes({0x80, 0x00, 0x41, 0x42, 0x00, 0x00, 0xFE}));
       EXPECT_EQ(q.panel(2), "old");
       EXPECT_EQ(q.replies(), 0u);
-      EXPECT_EQ(q.mw->link->busy, outstanding ? 1 : 0) << "mode " << mode;
+      EXPECT_EQ(q.mw->link->busy(), outstanding ? 1 : 0) << "mode " << mode;
       EXPECT_EQ(q.mw->link->answerDue(), outstanding) << "mode " << mode;
     }
   }

@@ -82,6 +82,7 @@ TEST(LineMonitor, ReplyOnAPageWithNoHandlerAndErrorRepliesAreNamedSo) {
   rig.settle();
   rig.mw->connection->CancelPushClick();
   rig.connect();
+  rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   rig.cam.inject(camsim::Fault::ErrorReply);
   rig.page("ALC");
   std::string all = rig.mw->monitor->text(-1);
@@ -216,7 +217,7 @@ TEST(LineMonitor, EveryCommandTheToolSendsHasAName) {
     rig.dialogs.files.push_back(dir + "/" + dump + ".dat");
     rig.get<tk::Button>(dump).userClick();
     rig.settle(30000);
-    EXPECT_EQ(rig.mw->link->busy, 0) << dump;
+    EXPECT_EQ(rig.mw->link->busy(), 0) << dump;
   }
   std::filesystem::remove_all(dir);
   auto& tabs = *rig.mw->PageControl1;
@@ -233,7 +234,7 @@ TEST(LineMonitor, EveryCommandTheToolSendsHasAName) {
         continue;
       }
       rig.settle();
-      if (rig.mw->link->busy) {
+      if (rig.mw->link->busy()) {
         rig.mw->connection->CancelPushClick();
         rig.connect();
       }

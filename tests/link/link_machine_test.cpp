@@ -44,21 +44,21 @@ TEST(LinkMachine, OnlyATransfersWordsAreResentOnEveryPath) {
       if (path == 0) {  // no answer
         d = m.due(LinkMachine::kCeilingMs + 1);
       } else if (path == 1) {  // a spoiled frame, then the line falls quiet
-        m.spoiled(10, 4);
+        m.spoiled(10);
         d = m.due(10 + LinkMachine::kQuietMs);
         EXPECT_FALSE(m.settling()) << c.what;
       } else if (path == 2) {  // the answer taken is refused by the transfer: resent once the line settles
         const Cmd a = answerTo(c.c);
-        EXPECT_EQ(m.reply(a.f, 5, kRate, false), nullptr) << c.what;
-        d = m.failed(LinkMachine::kOtherAnswer, 5, a.f);
+        EXPECT_EQ(m.reply(a.f, 5, kRate), velnor::Verdict::Taken) << c.what;
+        d = m.failed(LinkMachine::Failure::OtherAnswer, 5, a.f);
         EXPECT_EQ(d, Do::Nothing) << c.what;
         EXPECT_EQ(m.settling(), c.resent) << c.what;
         d = m.due(5 + LinkMachine::kQuietMs);
       } else {  // an error answer that echoes the word in full was read in step: resent at once
         Cmd e = answerTo(c.c);
         e.f[0] |= 0x60;
-        EXPECT_EQ(m.reply(e.f, 5, kRate, false), nullptr) << c.what;
-        d = m.failed(LinkMachine::kErrorAnswer, 5, e.f);
+        EXPECT_EQ(m.reply(e.f, 5, kRate), velnor::Verdict::Taken) << c.what;
+        d = m.failed(LinkMachine::Failure::ErrorAnswer, 5, e.f);
         EXPECT_FALSE(m.settling()) << c.what;
       }
       EXPECT_EQ(d, c.resent ? Do::Resend : Do::Nothing) << c.what << ", path " << path;
@@ -85,7 +85,7 @@ TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
   EXPECT_GE(m.deadline() - now, LinkMachine::kLastTryMs);
   EXPECT_EQ(m.due(m.deadline()), Do::GiveUp);
   EXPECT_FALSE(m.due());
-  EXPECT_STREQ(m.reason(), LinkMachine::kNoAnswer);
+  EXPECT_EQ(m.reason(), LinkMachine::Failure::NoAnswer);
 }
 
 // A slow camera answers the tries queued behind a late answer back to back, and the first answer
@@ -96,13 +96,13 @@ TEST(LinkMachine, TheLastTryWaitsLongAndTheFifthFailureGivesUp) {
 TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
   struct Case {
     const char* tries;  // what became of each try: T timed out, S spoiled answer, E error answer
-    const char* reason;
+    LinkMachine::Failure reason;
   };
   const Case cases[] = {
-      {"EEEEE", LinkMachine::kErrorAnswer},      {"SSSSS", LinkMachine::kBadChecksum},
-      {"TTTTT", LinkMachine::kNoAnswer},         {"TTTTEEEEE", LinkMachine::kErrorAnswer},
-      {"TTTTSSSSS", LinkMachine::kBadChecksum},  {"TTTSTTTTT", LinkMachine::kNoAnswer},
-      {"TTSTTSTTST", LinkMachine::kNoAnswer},
+      {"EEEEE", LinkMachine::Failure::ErrorAnswer},      {"SSSSS", LinkMachine::Failure::BadChecksum},
+      {"TTTTT", LinkMachine::Failure::NoAnswer},         {"TTTTEEEEE", LinkMachine::Failure::ErrorAnswer},
+      {"TTTTSSSSS", LinkMachine::Failure::BadChecksum},  {"TTTSTTTTT", LinkMachine::Failure::NoAnswer},
+      {"TTSTTSTTST", LinkMachine::Failure::NoAnswer},
   };
   for (const Case& c : cases) {
     const std::string tries = c.tries;
@@ -123,12 +123,12 @@ TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
       } else {
         now += 10;
         if (tries[k] == 'S') {
-          m.spoiled(now, now - 2);
+          m.spoiled(now);
         } else {
           // Read in step (it echoes the word), so the word goes out at once; the last refusal
           // gives up at once.
-          EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate, false), nullptr) << c.tries;
-          d = m.failed(LinkMachine::kErrorAnswer, now, cmd(0xF0, 0x02, 0xC3).f);
+          EXPECT_EQ(m.reply(cmd(0xF0, 0x02, 0xC3).f, now, kRate), velnor::Verdict::Taken) << c.tries;
+          d = m.failed(LinkMachine::Failure::ErrorAnswer, now, cmd(0xF0, 0x02, 0xC3).f);
         }
         now += LinkMachine::kQuietMs;
         if (d == Do::Nothing) d = m.due(now);
@@ -138,7 +138,7 @@ TEST(LinkMachine, TriesThatOnlyTimedOutBeforeAnAnswerDoNotUseUpTheWord) {
         m.resent(now);
       } else {
         EXPECT_EQ(d, Do::GiveUp) << c.tries;
-        EXPECT_STREQ(m.reason(), c.reason) << c.tries;
+        EXPECT_EQ(m.reason(), c.reason) << c.tries;
       }
     }
   }
@@ -156,7 +156,7 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
     const Cmd c = word(a);
     m.sent(c.f, now, kRate, LinkMachine::Resend::Word, 0);
     now += 3;
-    ASSERT_EQ(m.reply(answerTo(c).f, now, kRate, false), nullptr);
+    ASSERT_EQ(m.reply(answerTo(c).f, now, kRate), velnor::Verdict::Taken);
   }
   const int low = m.resendTimeMs();
   EXPECT_EQ(low, LinkMachine::kFloorMs);
@@ -169,14 +169,14 @@ TEST(LinkMachine, TheResendTimeStaysBackedOffForTheNextWordUntilAFirstTryAnswer)
     m.resent(now);
   }
   now += 80;
-  ASSERT_EQ(m.reply(answerTo(slow).f, now, kRate, false), nullptr);
+  ASSERT_EQ(m.reply(answerTo(slow).f, now, kRate), velnor::Verdict::Taken);
   // The next word waits the backed-off time, not the floor.
   const Cmd next = word(21);
   m.sent(next.f, now, kRate, LinkMachine::Resend::Word, 0);
   EXPECT_EQ(m.deadline() - now, 4 * low);
   // Answered at its first try: a sample, and the time follows the line again.
   now += 80;
-  ASSERT_EQ(m.reply(answerTo(next).f, now, kRate, false), nullptr);
+  ASSERT_EQ(m.reply(answerTo(next).f, now, kRate), velnor::Verdict::Taken);
   EXPECT_GT(m.resendTimeMs(), 80);
   EXPECT_LT(m.resendTimeMs(), 4 * low + 80);
 }
@@ -186,7 +186,7 @@ TEST(LinkMachine, TheLineSettlesOnlyAfterASilence) {
   LinkMachine m;
   const Cmd c = cmd(0x81, 0x00);
   m.sent(c.f, 0, kRate, LinkMachine::Resend::Never, 0);
-  m.spoiled(5, 0);
+  m.spoiled(5);
   for (int64_t t = 10; t < 200; t += 10) {
     m.noise(t);
     EXPECT_EQ(m.due(t + LinkMachine::kQuietMs - 1), Do::Nothing);
@@ -212,7 +212,7 @@ TEST(LinkMachine, AFrameThatDoesNotEchoAMemoryWordIsReadOutOfStep) {
     const Cmd w = cmd(0x90, 0x00, 0xC2);
     m.sent(w.f, 0, kRate, transfer ? LinkMachine::Resend::Word : LinkMachine::Resend::Read, 0);
     const Cmd rotated{{0xC2, 0x1F, 0x19, 0x00, 0x76, 0x90, 0x00}};
-    EXPECT_STREQ(m.reply(rotated.f, 10, kRate, false), velnor::kOutOfStep);
+    EXPECT_EQ(m.reply(rotated.f, 10, kRate), velnor::Verdict::OutOfStep);
     EXPECT_TRUE(m.settling());
     m.noise(12);  // the rest of the queued answers
     EXPECT_EQ(m.due(12 + LinkMachine::kQuietMs), Do::Resend);
@@ -220,7 +220,7 @@ TEST(LinkMachine, AFrameThatDoesNotEchoAMemoryWordIsReadOutOfStep) {
   LinkMachine m;
   const Cmd search = cmd(0x89, 0x11);
   m.sent(search.f, 0, kRate, LinkMachine::Resend::Never, 0);
-  EXPECT_STREQ(m.reply(cmd(0xC2, 0x1F, 0x19).f, 10, kRate, false), velnor::kNotEchoed);
+  EXPECT_EQ(m.reply(cmd(0xC2, 0x1F, 0x19).f, 10, kRate), velnor::Verdict::NotEchoed);
   EXPECT_FALSE(m.settling());
 }
 

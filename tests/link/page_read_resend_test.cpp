@@ -46,7 +46,7 @@ TEST(PageReadResend, ALostOrSpoiledAnswerCostsOneResendNotThePage) {
     rig.page("ALC");
     rig.settle(3000);
     EXPECT_EQ(rig.take(), doubled) << static_cast<int>(fault);
-    EXPECT_EQ(rig.mw->link->busy, 0);
+    EXPECT_EQ(rig.mw->link->busy(), 0);
     EXPECT_EQ(rig.mw->StatusBar1->note(), "");
   }
 }
@@ -61,7 +61,7 @@ TEST(PageReadResend, WritesGoOutOnceAndASilentCameraGetsTheHint) {
   rig.cam.inject(camsim::Fault::DropReply);
   rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption("Col"));
   rig.settle(3000);
-  ASSERT_EQ(rig.mw->link->busy, 0);
+  ASSERT_EQ(rig.mw->link->busy(), 0);
   rig.forget();
   // Every reply lost from here on.
   camsim::FaultRates silent;
@@ -74,11 +74,11 @@ TEST(PageReadResend, WritesGoOutOnceAndASilentCameraGetsTheHint) {
   EXPECT_EQ(sent.size(), static_cast<size_t>(velnor::LinkMachine::kMaxTries));
   EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [&](const camsim::Frame& f) { return f == sent.front(); }));
   EXPECT_EQ(rig.mw->StatusBar1->note(), velnor::kNoReplyHint);
-  EXPECT_EQ(rig.mw->link->busy, 1);
+  EXPECT_EQ(rig.mw->link->busy(), 1);
   rig.cam.setFaultRates({}, 1);
   rig.mw->connection->CancelPushClick();
   rig.connect();
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 // Every page reads to its end on a line with 1% of each fault that loses or spoils an answer,
@@ -104,7 +104,7 @@ TEST(PageReadResend, EveryPageFinishesOnANoisyLine) {
       if (caption == "AFT") continue;
       noisy.page(caption);
       noisy.settle(20000);
-      ASSERT_EQ(noisy.mw->link->busy, 0) << caption << " round " << round << lastOnTheLine(noisy);
+      ASSERT_EQ(noisy.mw->link->busy(), 0) << caption << " round " << round << lastOnTheLine(noisy);
       ++pages;
     }
   }

@@ -44,9 +44,9 @@ TEST(Routing, ReplyOnPageWithNoHandlerKeepsBusyUntilCancel) {
   EXPECT_TRUE(rig.take().empty());
   rig.mw->link->send(0x81, 0x00, 0, 0, 0, 1);
   rig.settle(50);
-  EXPECT_EQ(rig.mw->link->busy, 1);
+  EXPECT_EQ(rig.mw->link->busy(), 1);
   rig.get<tk::Button>("CancelPush").userClick();
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Default);
 }
 
@@ -61,16 +61,17 @@ TEST(Routing, ErrorReplyEndsChainWithBusyClear) {
   rig.mw->router->setReplyHandler("Trans_end_IR", [&] { velnor::runReplyTable(link, rows); });
   rig.mw->PageControl1->setActiveIndex(rig.mw->PageControl1->indexOfCaption("RM"));
   rig.take();
+  rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   rig.cam.inject(camsim::Fault::ErrorReply);
   link.send(0x81, 0x00, 0, 0, 0, 1);
   rig.settle();
-  EXPECT_EQ(link.busy, 0);
+  EXPECT_EQ(link.busy(), 0);
   EXPECT_EQ(rig.take(), (std::vector<camsim::Frame>{frame(0x81, 0x00)}));
   // Without the error the chain runs on.
   link.send(0x81, 0x00, 0, 0, 0, 1);
   rig.settle();
   EXPECT_EQ(rig.take(), (std::vector<camsim::Frame>{frame(0x81, 0x00), frame(0x81, 0x01)}));
-  EXPECT_EQ(link.busy, 0);
+  EXPECT_EQ(link.busy(), 0);
 }
 
 // The camera sends an answer twice; the copy arrives once the chain's next read has gone out.
@@ -94,7 +95,7 @@ TEST(Routing, ARepeatedAnswerIsNotTakenForTheAnswerToTheNextRead) {
     }
     rig.settle();
     std::string monitor = rig.mw->monitor->text(-1);
-    return std::make_tuple(rig.take(), rig.value("BlueBack"), rig.value("ColorBar"), rig.mw->link->busy,
+    return std::make_tuple(rig.take(), rig.value("BlueBack"), rig.value("ColorBar"), rig.mw->link->busy(),
                            monitor.find(": passed over") != std::string::npos);
   };
   auto [cleanFrames, cleanBlue, cleanBar, cleanBusy, cleanIgnored] = readEasy2(false);
@@ -116,7 +117,7 @@ TEST(Routing, PageChangeWhileBusySendsNoReadAndTheReplyGoesToTheNewPage) {
   rig.mw->PageControl1->userSelect(rig.mw->PageControl1->indexOfCaption("Col"));
   EXPECT_EQ(rig.take().size(), 1u);  // only the outstanding read, no "Col" read
   rig.settle();
-  EXPECT_EQ(rig.mw->link->busy, 0);  // the "Col" handler did not know the reply: busy cleared
+  EXPECT_EQ(rig.mw->link->busy(), 0);  // the "Col" handler did not know the reply: busy cleared
   EXPECT_TRUE(rig.take().empty());
 }
 
@@ -126,9 +127,9 @@ TEST(Routing, ResetSendsAndFreesTheLinkAtOnce) {
   rig.take();
   rig.get<tk::Button>("Reset").userClick();
   EXPECT_EQ(rig.take(), (std::vector<camsim::Frame>{frame(0x8F, 0x00)}));
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Default);
-  rig.mw->link->busy = 1;
+  rig.mw->link->setBusyFlag(1);
   rig.get<tk::Button>("Reset").userClick();
   EXPECT_TRUE(rig.take().empty());
 }

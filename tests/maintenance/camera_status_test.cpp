@@ -38,7 +38,7 @@ TEST(CameraStatus, GetReadsSixBlocksAndFillsTheGroupAndItsCopies) {
   const std::vector<Frame> expected = {frame(0x86, 0x05), frame(0x86, 0x06), frame(0x86, 0x07),
                                        frame(0x86, 0x12), frame(0x86, 0x13), frame(0x90, 0x03, 0xFF)};
   EXPECT_EQ(r.rig.take(), expected);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   const std::vector<std::pair<std::string, std::string>> shown = {
       {"Label_ALARM", "ALARM"},       {"Label_motion", "NOT DETECT"},  {"Label_IR", "NIGHT"},
@@ -55,7 +55,7 @@ TEST(CameraStatus, GetWhileBusyChangesNothingNotEvenTheSubMode) {
   OptionsRig r;
   r.showPage("EEP");
   r.rig.mw->session.eepSubMode = 0;
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.get<tk::Button>("GetStatus").userClick();
   EXPECT_EQ(r.rig.mw->session.eepSubMode, 0);
   EXPECT_TRUE(r.rig.take().empty());
@@ -72,7 +72,7 @@ TEST(CameraStatus, AnErrorReplyEndsTheChainWithWhatItHadWritten) {
   r.reply(0x86 | 0x40, 0x06, 0x09);
   s.Trans_end_cs();
   EXPECT_TRUE(r.rig.take().empty());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.value("Label_motion"), "DETECT");
   EXPECT_EQ(r.value("Board_Position"), position);
 }

@@ -66,7 +66,7 @@ TEST(Compare, ReadsTheWordsTheFileWritesAndListsWhereTheCameraDiffers) {
   EXPECT_EQ(r.value("CompareBar"), "4");
   EXPECT_EQ(r.rig.get<tk::ProgressBar>("CompareBar").max(), 4);
   EXPECT_EQ(r.session().eepSubMode, velnor::Compare::kSubMode);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
 }
 
@@ -138,7 +138,7 @@ TEST(Compare, WithResendsOffAnErrorReplyIsListedAndALostReplyWaitsForCancel) {
   r.rig.dialogs.files.push_back(r.path("two.dat"));
   r.click("CompareButton", 5000);
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x90, 0x00, 0x00)});
-  EXPECT_EQ(r.link().busy, 1);
+  EXPECT_EQ(r.link().busy(), 1);
   r.rig.get<tk::Button>("CancelPush").userClick();
   r.rig.settle(5000);
   EXPECT_EQ(r.rig.dialogs.lists.size(), 1u);  // no list for a compare that was cancelled
@@ -199,7 +199,7 @@ TEST(Compare, AfterUploadingAMemoryImageTheToolOffersToVerify) {
     EXPECT_EQ(r.rig.dialogs.lists[0].header, "eeprom1.dat: 1023 words compared, 1 differ; lines skipped (no word write): 1");
     EXPECT_EQ(r.rig.dialogs.lists[0].rows, (std::vector<std::string>{kTitles, "EEPROM 1    0123     1123  7777"}));
     EXPECT_EQ(r.value("CompareBar"), "1023");
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
 }
 
@@ -229,7 +229,7 @@ TEST(Compare, TheVerifyWaitsUntilTheRestartedCameraAnswers) {
     std::vector<Frame> after(sent.begin() + 1024, sent.end());
     size_t asked = 0;
     while (asked < after.size() && after[asked] == frame(0x89, 0x11)) ++asked;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
     if (c.deafMs < 0) {
       EXPECT_EQ(asked, static_cast<size_t>(velnor::Compare::kWaitReads)) << c.what;
       EXPECT_EQ(after.size(), asked) << c.what << ": no word is read";
@@ -259,7 +259,7 @@ TEST(Compare, ABusyLinkAfterTheFileDialogEndsTheCompareWithAMessage) {
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x83, 0x81)});
   EXPECT_EQ(r.messages(),
             std::vector<std::string>{"Compare|Another command is waiting for the camera's answer; the compare did not start."});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_TRUE(r.rig.dialogs.lists.empty());
 }
 
@@ -278,7 +278,7 @@ TEST(Compare, LeavingThePageEndsTheCompareWithAMessage) {
   EXPECT_EQ(r.rig.dialogs.shown[0].caption, "Compare");
   EXPECT_EQ(text.rfind("The page was changed: the compare stopped after ", 0), 0u) << text;
   EXPECT_NE(text.find(" of 1023 words, and no list is shown."), std::string::npos) << text;
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   auto sent = r.rig.take();
   EXPECT_LE(std::count(sent.begin(), sent.end(), frame(0x90, 0x00, 0x0A)), 1);  // no read goes on
   r.rig.clock.advance(5000);
@@ -302,7 +302,7 @@ TEST(Compare, LeavingThePageEndsTheCompareWithAMessage) {
   w.rig.settle(3000);
   EXPECT_EQ(w.messages().back(),
             "Compare|The page was changed before the camera answered after its restart; it was not compared.");
-  EXPECT_EQ(w.link().busy, 0);
+  EXPECT_EQ(w.link().busy(), 0);
   w.rig.take();
   w.rig.clock.advance(15000);
   EXPECT_TRUE(w.rig.take().empty());  // no more asking, no word read

@@ -80,7 +80,7 @@ TEST(DefectAuto, RunStoresEachDefectInTurnUntilTheNoiseFloorAndReportsTheCount) 
   EXPECT_EQ(r.rig.mw->session.toolSubMode, 2);
   EXPECT_EQ(r.value("KizuAuto.enabled"), "0");
   EXPECT_FALSE(r.timerRunning());
-  EXPECT_FALSE(r.link().busy);
+  EXPECT_FALSE(r.link().busy());
   // The camera holds the four slots, and the rows show what was stored.
   auto& eep = r.rig.cam.mem.dspEeprom;
   for (size_t i = 0; i < defects.size(); ++i) {
@@ -209,7 +209,7 @@ TEST(DefectAuto, Go1AndGo2RepliesByRow) {
     r.rig.mw->session.toolSubMode = c.mode;
     r.inRun(c.mode == 3 ? velnor::DefectAuto::Run::Preparing : velnor::DefectAuto::Run::Searching);
     EXPECT_EQ(r.handle([&] { a.Trans_end_Tool2(); }, c.reply), c.next) << c.what;
-    EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(r.link().busy(), c.next.empty() ? 0 : 1) << c.what;
     EXPECT_EQ(r.value("KizuAuto.enabled"), c.go2Enabled) << c.what;
     EXPECT_TRUE(r.messages().empty()) << c.what;
   }
@@ -243,7 +243,7 @@ TEST(DefectAuto, RepliesNoRunWaitsForOnlyFreeTheLink) {
     if (c.otherCommandSince) r.act([&] { r.click("KiAuRe"); });
     r.rig.mw->session.toolSubMode = c.mode;
     EXPECT_TRUE(r.handle([&] { a.Trans_end_Tool2(); }, c.reply).empty()) << c.what;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
     EXPECT_EQ(r.value("KizuAuto.enabled"), "0") << c.what;
     EXPECT_EQ(r.value("KAH"), "0000") << c.what;
     EXPECT_EQ(a.run, Run::Idle) << c.what;
@@ -276,7 +276,7 @@ TEST(DefectAuto, AFinishedRunIsNotRevivedByAReadStartedOnKiz) {
     EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x9A, 0x01)}) << c.what;
     EXPECT_EQ(r.messages().size(), 1u) << c.what;
     EXPECT_EQ(r.rig.cam.mem.dspEeprom, table) << c.what;
-    EXPECT_FALSE(r.link().busy) << c.what;
+    EXPECT_FALSE(r.link().busy()) << c.what;
   }
 }
 
@@ -338,8 +338,14 @@ TEST(DefectAuto, EepReadShowsTheCameraTableInEveryRow) {
   for (auto& [name, value] : shown) EXPECT_EQ(r.value(name), value) << name;
   EXPECT_EQ(r.autoKizu().tableAddress, 0x0DE);
 
-  // An error ends the read where it is.
+  // An error answer: the word is read again and the table read goes on; with resends off it
+  // ends the read where it is.
+  r.rig.cam.inject(camsim::Fault::ErrorReply);
+  std::vector<Frame> again = tableReads();
+  again.insert(again.begin(), frame(0x9D, 0x00, 0xC0));
+  EXPECT_EQ(r.act([&] { r.click("KiAuRe"); }), again);
+  r.rig.mw->setResends(false);
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   EXPECT_EQ(r.act([&] { r.click("KiAuRe"); }), std::vector<Frame>{frame(0x9D, 0x00, 0xC0)});
-  EXPECT_FALSE(r.link().busy);
+  EXPECT_FALSE(r.link().busy());
 }

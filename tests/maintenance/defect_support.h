@@ -80,7 +80,7 @@ struct DefectRig {
     rig.forget();
     auto& l = link();
     for (size_t i = 0; i < 5; ++i) l.buf[7 + i] = r[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     handler();
     return rig.take();
   }

@@ -42,7 +42,7 @@ TEST(DefectTable, EnteringThePageReadsTheSwitchThenTheTableAndLoadsSlotA) {
       {"BV", "0005"},    {"BON", "0"},      {"BF", "1"},       {"BR", "1"},        {"Kizu_x", "0003"},
       {"Kizu_y", "0045"}, {"Kizu_def", "1"}, {"Kizu_ctr", "0"}, {"Kizu_rev", "0"}, {"OH", "0000"}};
   for (auto& [name, value] : shown) EXPECT_EQ(r.value(name), value) << name;
-  EXPECT_FALSE(r.link().busy);
+  EXPECT_FALSE(r.link().busy());
 
   EXPECT_EQ(r.act([&] { r.get<tk::RadioGroup>("KizuSet").userSelect(0); }),
             std::vector<Frame>{frame(0x9A, 0x80, 0x00)});
@@ -76,7 +76,7 @@ TEST(DefectTable, ErrorDuringKizuReadEndsItAndFreesTheButton) {
   EXPECT_EQ(r.act([&] { r.click("KizuRead2"); }), std::vector<Frame>{frame(0x9A, 0x01)});
   EXPECT_EQ(r.value("KizuRead2.enabled"), "1");
   EXPECT_EQ(r.value("Kizu_x"), "0003");
-  EXPECT_FALSE(r.link().busy);
+  EXPECT_FALSE(r.link().busy());
 }
 
 TEST(DefectTable, ArrowsStopAtThePictureEdgesAndWriteTheSlot) {
@@ -137,9 +137,9 @@ TEST(DefectTable, FlagBoxesSetTheSlotsFlagsAndWriteIt) {
   EXPECT_EQ(r.rig.cam.mem.dspEeprom[0xC1], 0x1845);
 
   // While a command is outstanding the box still follows; the next write carries it.
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.click("Kizu_def");
-  r.link().busy = 0;
+  r.link().setBusyFlag(0);
   EXPECT_TRUE(r.rig.take().empty());
   EXPECT_EQ(r.value("AON"), "1");
   EXPECT_EQ(r.act([&] { r.click("KIZU_RIGHT"); }), r.slotWrite(0, 0x004, 0x1C45));

@@ -85,7 +85,7 @@ TEST(DspPage, ChoosingReadsAndFourHexDigitsWrite) {
   }
   EXPECT_EQ(r.mem().dsp[0xE4], 0x0F0F);
   EXPECT_EQ(r.mem().dspEeprom[0xE4], 0x0F0F);  // "EEPROM Write" keeps the stored copy too
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(DspPage, NothingIsSentWithoutAChosenRegister) {
@@ -143,10 +143,10 @@ TEST(DspPage, AnswersOnlyForTheShownRegister) {
     auto& l = r.link();
     const uint8_t reply[] = {c.r0, c.r1, 0xAB, 0xCD, 0x00};
     for (int i = 0; i < 5; ++i) l.buf[7 + i] = reply[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     r.rig.mw->router->Trans_end();
     EXPECT_EQ(r.text("DSPData"), c.shown) << std::hex << int(c.r0) << " " << int(c.r1);
-    EXPECT_EQ(l.busy, 0);
+    EXPECT_EQ(l.busy(), 0);
     EXPECT_EQ(r.rig.take(), Frames{});
   }
 }

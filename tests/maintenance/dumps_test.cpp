@@ -91,7 +91,7 @@ TEST(Dumps, EachMemoryIsReadWordByWordAndWrittenAsACommandFile) {
     EXPECT_EQ(r.rig.mw->StatusBar1->note(), std::string(m.caption) + ": " + count + " words saved to " + path);
     EXPECT_EQ(r.rig.mw->StatusBar1->noteTone(), tk::StatusBar::Tone::Plain);
     EXPECT_EQ(r.session().eepSubMode, m.subMode);
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
     EXPECT_TRUE(r.rig.dialogs.shown.empty());
     EXPECT_EQ(testfs::countEntries(r.dir), 1) << "no temporary file stays behind";
   }
@@ -157,13 +157,13 @@ TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   r.rig.settle(30000);
   EXPECT_EQ(r.rig.take().size(), 1u);
-  EXPECT_EQ(r.link().busy, 1);
+  EXPECT_EQ(r.link().busy(), 1);
   // The bar runs once over the memory for both passes: five reads answered of 2,048.
   EXPECT_EQ(r.value("CtoPBar"), std::to_string(failing * 1024 / 2048));
   EXPECT_FALSE(std::filesystem::exists(path));
 
   r.rig.get<tk::Button>("CancelPush").userClick();
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   r.rig.settle(5000);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -195,7 +195,7 @@ TEST(Dumps, ADumpStartedAsTheSearchBeginsOwnsTheLinkThroughTheStartUp) {
     r.rig.settle(30000);
     if (standing) {
       EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x90, 0x00, 0x00)});
-      EXPECT_EQ(r.link().busy, 1);
+      EXPECT_EQ(r.link().busy(), 1);
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
       auto t = r.rig.take();
@@ -240,7 +240,7 @@ TEST(Dumps, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
   expectWriteError(dumpInto(r, path), "No space left on device");
   EXPECT_EQ(testfs::readAll(path), "the previous backup");
   EXPECT_EQ(testfs::countEntries(disk.dir()), entries);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(Dumps, AReadOnlyOrVanishedFolderShowsTheWriteError) {

@@ -34,7 +34,7 @@ TEST(EepPage, EntryReadsTheEeprom1WordThenTheCameraStatus) {
   EXPECT_EQ(rig.value("EEPData"), "4321");
   EXPECT_EQ(rig.value("Label_Ver"), "ZARTIN SAMPLE 2005.05");
   EXPECT_EQ(rig.mw->session.statusReadPending, 0);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 
   // The typed address is read on the next entry; a slip or a part of one reads word 0.
   struct Case {
@@ -44,9 +44,9 @@ TEST(EepPage, EntryReadsTheEeprom1WordThenTheCameraStatus) {
   for (const Case& c : {Case{"03FF", frame(0x90, 0x03, 0xFF)}, Case{"12", frame(0x90, 0x00, 0x00)},
                         Case{"0G12", frame(0x90, 0x00, 0x00)}}) {
     rig.page("EASY");
-    rig.mw->link->busy = 1;
+    rig.mw->link->setBusyFlag(1);
     rig.get<tk::Edit>("EEPAdr").setText(c.adr);
-    rig.mw->link->busy = 0;
+    rig.mw->link->setBusyFlag(0);
     rig.mw->session.eepSubMode = 9;  // left by the digital P/T/Z group
     rig.forget();
     rig.page("EEP");
@@ -59,11 +59,12 @@ TEST(EepPage, StatusReadWaitsForAGoodEeprom1Answer) {
   testing_rig::Rig rig;
   rig.connect();
   rig.forget();
+  rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   rig.cam.inject(camsim::Fault::ErrorReply);
   rig.page("EEP");
   EXPECT_EQ(rig.take(), Frames{frame(0x90, 0x00, 0x00)});
   EXPECT_EQ(rig.mw->session.statusReadPending, 1);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 
   // A DSP EEPROM answer does not take it; the next EEPROM 1 answer does.
   auto& adr3 = rig.get<tk::Edit>("EEPAdr3");
@@ -152,7 +153,7 @@ TEST(EepPage, FramesOfEveryHandler) {
     r.session().eepSubMode = 9;
     EXPECT_EQ(c.gesture(r), c.sent) << c.what;
     EXPECT_EQ(r.session().eepSubMode, c.sent.empty() ? 9 : 0) << c.what;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
   }
 }
 

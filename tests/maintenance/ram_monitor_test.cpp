@@ -41,7 +41,7 @@ struct RamRig {
     return s;
   }
   std::string value(const std::string& name) { return rig.value(name); }
-  bool busy() const { return rig.mw->link->busy != 0; }
+  bool busy() const { return rig.mw->link->busy() != 0; }
 };
 
 std::vector<Frame> requests(int from, int n) {

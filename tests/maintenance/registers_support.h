@@ -54,9 +54,9 @@ struct RegRig {
   }
   // Sets an edit's text from code with the link busy, as a decoder would: nothing is sent.
   void preset(const std::string& edit, const std::string& t) {
-    link().busy = 1;
+    link().setBusyFlag(1);
     get<tk::Edit>(edit).setText(t);
-    link().busy = 0;
+    link().setBusyFlag(0);
   }
   // The answer to the next command comes this late, keeping the link busy meanwhile.
   void nextReplyLate(int ms) {

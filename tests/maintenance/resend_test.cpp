@@ -110,13 +110,13 @@ TEST(Resend, ADumpOnANoisyLineCompletesByteExact) {
   EXPECT_EQ(sendCounts(sent).size(), 1024u);
   expectEachStruckWordSentAgain(sent);
   EXPECT_EQ(testfs::readAll(path), eeprom1Dump(r.rig.cam.mem));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), "EEPROM 1: 1,023 words saved to " + path + " (Resent: 7 words)");
   // The line monitor marks each resend; the late answer is passed over.
   const std::string monitor = r.rig.mw->monitor->text(-1);
   EXPECT_NE(monitor.find("(resent, try 2)"), std::string::npos);
-  EXPECT_NE(monitor.find(velnor::kNoLongerAwaited), std::string::npos);
+  EXPECT_NE(monitor.find(velnor::verdictText(velnor::Verdict::NoLongerAwaited)), std::string::npos);
 }
 
 TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
@@ -134,7 +134,7 @@ TEST(Resend, AnUploadOnANoisyLineWritesEveryWord) {
   expectEachStruckWordSentAgain(sent);
   for (uint16_t a = 0; a < 0x3FF; ++a) ASSERT_EQ(r.rig.cam.mem.eeprom1[a], 0x5000 + a) << a;
   EXPECT_EQ(sent.back(), frame(0x8F, 0x00));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_FALSE(r.uploads().fileOpen());
   EXPECT_EQ(r.messages(), std::vector<std::string>{"Verify|Compare the camera with up.dat now?"});
 }
@@ -151,7 +151,7 @@ TEST(Resend, ACompareOnANoisyLineFindsNoDifference) {
   expectEachStruckWordSentAgain(r.rig.take());
   ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
   EXPECT_EQ(r.rig.dialogs.lists[0].header.find(": 64 words compared, 0 differ"), std::string("same.dat").size());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 // A word that never gets an answer: after the last try the transfer ends with a message that
@@ -172,7 +172,7 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), frame(0x90, 0x00, 0x12)), velnor::Resender::kMaxTries);
     EXPECT_EQ(r.messages(), (std::vector<std::string>{
                                 "VELNOR|EEPROM 1 dump stopped at word 0012: no answer after 5 tries. No file was written."}));
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
     EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_NE(r.rig.mw->monitor->text(-1).find("(resent, try 5)"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
                                         "confirmed every line up to line 2. It now holds a partly written memory and "
                                         "was not restarted; running the upload again is safe, it writes every line "
                                         "again."}));
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
     EXPECT_FALSE(r.uploads().fileOpen());
     EXPECT_EQ(std::count(r.rig.cam.commands.begin(), r.rig.cam.commands.end(), frame(0x8F, 0x00)), 0);
   }
@@ -216,7 +216,7 @@ TEST(Resend, AnAnswerSlowerThanAllTheTriesStillCompletesTheDump) {
   EXPECT_EQ(sendCounts(sent).size(), 1024u);
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 // The resend time follows the answer times measured: never below the floor, and a slow line

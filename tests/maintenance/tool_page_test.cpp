@@ -35,7 +35,7 @@ TEST(ToolPage, EnteringThePageReadsAllOfItInOrderAndShowsTheCamerasValues) {
   EXPECT_EQ(r.rig.take(), pageChain());
   EXPECT_EQ(pageChain().size(), 39u);
   EXPECT_EQ(r.session().toolSubMode, 0);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.module<velnor::DefectAuto>().tableAddress, 0xDE);
   EXPECT_EQ(r.module<velnor::WhiteClip>().whiteClipHigh, 0x07);
   EXPECT_EQ(r.session().nightColour[0], 0x07);
@@ -60,10 +60,11 @@ TEST(ToolPage, AnErrorReplyEndsTheChainWhereItIs) {
   r.rig.cam.mem.eeprom1[0x118] = 0x0042;
   r.rig.page("EASY");
   r.rig.forget();
+  r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // the answer to the bias read
   r.rig.page("Tool");
   EXPECT_EQ(r.rig.take(), Frames{frame(0x83, 0x06)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.value("IrRedLow"), "00C0");
 }
 
@@ -99,7 +100,7 @@ TEST(ToolPage, RowsThatEndTheChainOrTakeTheNextStep) {
   for (const Case& c : cases) {
     ToolRig r;
     EXPECT_EQ(r.handle(c.reply), c.next) << c.what;
-    EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(r.link().busy(), c.next.empty() ? 0 : 1) << c.what;
   }
 }
 

@@ -61,7 +61,7 @@ struct ToolRig {
     rig.forget();
     auto& l = link();
     for (size_t i = 0; i < 5; ++i) l.buf[7 + i] = r[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     module<velnor::ToolPage>().Trans_end_Tool();
     return rig.take();
   }

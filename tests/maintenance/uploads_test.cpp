@@ -50,7 +50,7 @@ TEST(Uploads, AnEeprom1FileIsSentLineByLineAndTheResetIsNotAwaited) {
   }
   expected.push_back(frame(0x8F, 0x00));
   EXPECT_EQ(sent, expected);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.rig.screen.cursor(), tk::Cursor::Default);
   // The bar stands full rather than back at 0, and the note says what went out from where.
   EXPECT_EQ(r.value("CtoPBar"), "12288");
@@ -92,7 +92,7 @@ TEST(Uploads, LinesAreReadByTheDigitRuleWhateverTheirEnding) {
     r.click("PtoC0");
     EXPECT_EQ(r.rig.take(), c.frames) << c.what;
     EXPECT_TRUE(r.rig.dialogs.shown.empty()) << c.what;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
     EXPECT_FALSE(r.uploads().fileOpen()) << c.what;
   }
 }
@@ -131,7 +131,7 @@ TEST(Uploads, AFileWithALineThatIsNoFrameIsRefusedWhole) {
     EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
     EXPECT_EQ(r.rig.dialogs.shown[0].text, c.message);
     EXPECT_FALSE(r.uploads().fileOpen());
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
 }
 
@@ -149,7 +149,7 @@ TEST(Uploads, AFileThatGoesOnAfterItsResetLineIsRefusedWhole) {
   EXPECT_EQ(r.messages(), std::vector<std::string>{"File.ERR|Line 1025 comes after the reset line 1024, where an upload "
                                                    "ends; nothing of this file was sent.\n9C00003000"});
   EXPECT_FALSE(r.uploads().fileOpen());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(Uploads, AFileThatCannotBeReadShowsTheReadErrorWithTheReason) {
@@ -189,7 +189,7 @@ TEST(Uploads, WithResendsOffAnErrorReplyEndsTheUploadWithTheLinkFree) {
   r.rig.settle(30000);
   EXPECT_EQ(r.rig.take().size(), 1u);
   EXPECT_EQ(r.messages(), std::vector<std::string>{"ERR| Error "});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_FALSE(r.uploads().fileOpen());
 }
 
@@ -236,7 +236,7 @@ TEST(Uploads, TheFactoryUploadFlagRoutesRepliesUntilLoadOrClear) {
   EXPECT_EQ(r.rig.take().front(), frame(0x86, 0x00));
 
   r.session().facUpload = 1;
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.click("FClear", 10);  // refused while a command is outstanding
   EXPECT_EQ(r.session().facUpload, 1);
   r.link().clearBusy();
@@ -382,7 +382,7 @@ TEST(Uploads, AFileRemovedOrCutShortDuringTheUploadSendsNoLineItNoLongerHolds) {
       EXPECT_EQ(r.rig.dialogs.shown[0].text, "File read Error occured");
       EXPECT_EQ(r.rig.dialogs.shown[0].detail, c.detail);
     }
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
     EXPECT_FALSE(r.uploads().fileOpen()) << c.what;
   }
 }
@@ -429,7 +429,7 @@ TEST(Uploads, AGigabyteOfRandomBytesIsRefusedAtItsFirstBadLine) {
     EXPECT_EQ(r.rig.dialogs.shown[0].caption, "File.ERR");
     EXPECT_EQ(r.rig.dialogs.shown[0].text.rfind(c.message, 0), 0u) << r.rig.dialogs.shown[0].text;
     EXPECT_FALSE(r.uploads().fileOpen());
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
 }
 
@@ -457,7 +457,7 @@ TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   EXPECT_TRUE(r.uploads().fileOpen());
   r.rig.get<tk::Button>("CancelPush").userClick();
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 
@@ -474,5 +474,5 @@ TEST(Uploads, ABusyLinkAfterTheFileDialogSendsNothingAndSaysSo) {
   EXPECT_EQ(r.messages(), std::vector<std::string>{
                               "Upload|Another command is waiting for the camera's answer; nothing of this file was sent."});
   EXPECT_FALSE(r.uploads().fileOpen());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }

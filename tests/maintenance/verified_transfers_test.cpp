@@ -62,26 +62,6 @@ TEST(VerifiedReads, WordsStandOnlyWhenTwoReadsAgree) {
   }
 }
 
-TEST(VerifiedReads, WithVerifyingOffAWordInDoubtIsReadAgainOnceUntilTwoReadsAgree) {
-  VerifiedReads reads;
-  reads.start(3, false);
-  EXPECT_EQ(reads.answered(10), VerifiedReads::Got::Next);
-  reads.doubt(0);
-  EXPECT_EQ(reads.answered(11), VerifiedReads::Got::Next);
-  EXPECT_EQ(reads.answered(12), VerifiedReads::Got::Next);
-  EXPECT_EQ(reads.current(), 0u);  // the doubted word, after the pass
-  EXPECT_EQ(reads.answered(10), VerifiedReads::Got::Done);
-  // Confirmed, it stays so; a doubt about the last word read reopens the end.
-  EXPECT_FALSE(reads.doubt(0));
-  EXPECT_TRUE(reads.doubt(2));
-  EXPECT_EQ(reads.current(), 2u);
-  EXPECT_EQ(reads.answered(12), VerifiedReads::Got::Done);
-  // Verifying on: a doubt asks nothing more, every word is read twice anyway.
-  reads.start(1, true);
-  EXPECT_FALSE(reads.doubt(0));
-  EXPECT_EQ(reads.readsPlanned(), 2u);
-}
-
 namespace {
 
 constexpr uint16_t kForgedWord = 0x1234;
@@ -201,7 +181,7 @@ TEST(VerifiedTransfers, AWriteAnsweredWithAnotherValueIsNotCountedEvenUnverified
                 0u)
           << r.rig.dialogs.shown[0].text;
     }
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
 }
 
@@ -225,7 +205,7 @@ TEST(VerifiedTransfers, AWordTheCameraNeverKeepsEndsTheUploadWithWhatItHolds) {
             "The upload stopped at line 2: the camera read back 0001 after BBBB was written 5 times. The camera "
             "confirmed every line up to line 1. It now holds a partly written memory and was not restarted; "
             "running the upload again is safe, it writes every line again.");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_FALSE(r.uploads().fileOpen());
 }
 
@@ -256,7 +236,7 @@ TEST(VerifiedTransfers, ACompareOfAWordPastTheTopTakesTheWrappedAnswer) {
   testfs::writeAll(path, "9204001234\r\n" + line(0x9E, 0x100, 0x5555));
   r.rig.dialogs.files.push_back(path);
   r.click("CompareButton");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
   EXPECT_EQ(r.rig.dialogs.lists[0].header, "top.dat: 2 words compared, 1 differ");
 }
@@ -285,6 +265,6 @@ TEST(VerifiedTransfers, ACameraThatEndsEveryReplyWithCrLfIsDumpedAndAnsweredClea
     r.rig.forget();
     r.rig.get<tk::RadioGroup>("ALC").userSelect(1);
     r.rig.settle(2000);
-    EXPECT_EQ(r.link().busy, 0) << verify;
+    EXPECT_EQ(r.link().busy(), 0) << verify;
   }
 }

@@ -41,10 +41,10 @@ TEST(WhiteClip, SliderPositionsGiveSeventeenClipLevels) {
 // again once the link is free.
 TEST(WhiteClip, AMoveWhileBusyIsNotWritten) {
   ToolRig r;
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   slide(r, 2);
   EXPECT_FALSE(r.get<tk::Timer>("WCLIPTimer").running());
-  r.link().busy = 0;
+  r.link().setBusyFlag(0);
   for (const auto& f : r.wait(2000)) EXPECT_NE(f, frame(0x97, 0x34, 0x02, 0xC8));
 }
 
@@ -92,6 +92,7 @@ TEST(WhiteClip, ASliderMoveBeforeTheRegisterWasReadReadsItThenWritesTheMove) {
   ToolRig r(false);
   r.rig.cam.mem.dsp[0x34] = 0x07E0;
   r.rig.cam.mem.dspEeprom[0x34] = 0x07E0;
+  r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   r.act([&] { r.rig.page("Tool"); });
   EXPECT_FALSE(r.module<velnor::WhiteClip>().whiteClipHighKnown);

@@ -47,7 +47,7 @@ TEST(CentreCross, PageReadsCentreAndBothOffsets) {
   EXPECT_EQ(rig.take(), (std::vector<Frame>{frame(0x88, 0x03), frame(0x88, 0x20), frame(0x88, 0x21)}));
   EXPECT_EQ(rig.get<tk::Edit>("opt_h").text(), "0002");
   EXPECT_EQ(rig.get<tk::Edit>("opt_v").text(), "-003");
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 TEST(CentreCross, OnDrawsBothBarsInEightCommandsAndOffSwitchesThem) {
@@ -63,7 +63,7 @@ TEST(CentreCross, OnDrawsBothBarsInEightCommandsAndOffSwitchesThem) {
                                      frame(0x88, 0x87, 0x01, 0x00, 0x78),
                                  }));
   EXPECT_EQ(rig.cross->crossStep(), 0);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   const auto& a = rig.sim->live[0];
   const auto& b = rig.sim->live[1];
   EXPECT_TRUE(a.on && a.connect && b.on && b.connect);
@@ -78,7 +78,7 @@ TEST(CentreCross, AnErrorReplyStopsTheCrossAndTheNextOnStartsAfresh) {
   RmRig rig(0x50, 0x3C, 0, 0);
   rig.cam.inject(camsim::Fault::ErrorReply);
   EXPECT_EQ(rig.press("opt_on").size(), 1u);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   EXPECT_EQ(rig.press("opt_on").size(), 8u);
   EXPECT_EQ(rig.cross->crossStep(), 0);
 }

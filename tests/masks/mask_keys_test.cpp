@@ -79,7 +79,7 @@ TEST(MaskKeys, AKeyPressedWhileBusyChangesNothing) {
   masks.mask[0].vs->setPosition(50);
   masks.mask[0].ve->setPosition(60);
   rig.forget();
-  rig.mw->link->busy = 1;
+  rig.mw->link->setBusyFlag(1);
   for (const auto& k : velnor::MaskKeys::kKeys) rig.get<tk::Button>(k.name).userClick();
   EXPECT_TRUE(rig.take().empty());
   EXPECT_EQ(masks.mask[0].vs->position(), 50);

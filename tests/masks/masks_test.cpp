@@ -100,7 +100,7 @@ TEST(PrivacyMasks, EachControlSendsItsWrite) {
     c.gesture(rig);
     rig.settle();
     EXPECT_EQ(rig.take(), c.sent);
-    EXPECT_EQ(rig.mw->link->busy, 0);
+    EXPECT_EQ(rig.mw->link->busy(), 0);
   }
 }
 
@@ -149,7 +149,7 @@ TEST(PrivacyMasks, ReadsFillTheGroupWithoutSendingAnythingBack) {
   EXPECT_EQ(rig.get<tk::RadioGroup>("FMASK").itemIndex(), 1);
 
   // A position reply for a mask the group does not have changes nothing.
-  link.busy = 1;
+  link.setBusyFlag(1);
   link.buf[7 + 2] = 4;
   link.buf[7 + 3] = 0x77;
   link.buf[7 + 4] = 0x77;

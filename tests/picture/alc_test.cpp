@@ -50,7 +50,7 @@ TEST(AlcPage, ChainReadsTheTriplesThenTheMonitorIntoAllEditsAndSendsNothingElse)
   r.rig.forget();
   r.rig.page("ALC");
   EXPECT_EQ(r.rig.take(), join({frame(0x81, 0x10), frame(0x81, 0x20)}, monitorPass()));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   const std::pair<const char*, const char*> expected[] = {
       {"ALC", "1"},      {"ALCFixLv", "6"},  {"ALCFixLv.enabled", "1"}, {"ALCAutoLv.enabled", "0"},
       {"AES", "1"},      {"AESFixLv", "7"},  {"AESFixLv.enabled", "1"}, {"Ialc", "5A"},
@@ -98,7 +98,7 @@ TEST(AlcPage, RowsThatContinueOrEndTheChainAndTheEditsTheyWrite) {
   ASSERT_EQ(iris.size(), 21u);
   for (const Case& c : cases) {
     EXPECT_EQ(r.handle([&] { r.alc().Trans_end_ALC(); }, c.reply), c.next) << c.what;
-    EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(r.link().busy(), c.next.empty() ? 0 : 1) << c.what;
     std::vector<std::string> showing;
     for (tk::Edit* e : iris) {
       if (e->text() == c.mark) showing.push_back(e->name());
@@ -141,7 +141,7 @@ TEST(AlcPage, RepeatLoopsTheMonitorUntilUntickedThenFinishesThePass) {
   repeat.userClick();
   r.rig.settle();
   auto rest = r.rig.take();
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   // The pass under way runs to its end.
   const size_t finish = (18 - running.size() % 18) % 18;
   ASSERT_GE(rest.size(), finish);

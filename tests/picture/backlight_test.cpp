@@ -58,7 +58,7 @@ TEST(BacklightPage, ChainReadsSettingsAndBothHalvesIntoBothGridsAndSendsNothingE
   r.rig.forget();
   r.rig.page("BLC");
   EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x81, 0x30), frame(0x81, 0x31), frame(0x81, 0x32)}));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   for (auto [name, value] : {std::pair{"BLC", "1"}, {"BLCE", "1"}, {"BLCLv", "5"}, {"BLCSensBar", "5"}, {"PEAK", "1"},
                              {"BLCArea.enabled", "1"}, {"BLCPanel.enabled", "1"}}) {
     EXPECT_EQ(r.value(name), value) << name;
@@ -81,15 +81,16 @@ TEST(BacklightPage, OnOffReplyIsDecodedOtherWriteRepliesOnlyFreeTheLink) {
   EXPECT_EQ(r.act([&] { r.rig.get<tk::RadioGroup>("BLCLv").userSelect(2); }),
             std::vector<Frame>{frame(0x81, 0xB1, 0x02)});
   EXPECT_EQ(r.value("BLCSensBar"), "3");  // the level reply is not shown
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(BacklightPage, AnErrorReplyEndsTheChainWithTheLinkFree) {
   ExposureRig r;
   r.rig.connect();
   r.rig.forget();
+  r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   r.rig.cam.inject(camsim::Fault::ErrorReply);
   r.rig.page("BLC");
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x81, 0x30)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }

@@ -54,7 +54,7 @@ TEST(ColourChain, PageReadsSettingsThenOneDetectionPassAndEchoesNothing) {
   for (const Frame& f : detectionPass()) expected.push_back(f);
   // Exactly the reads: none of the many control events the decoders raised sent anything.
   EXPECT_EQ(r.rig.take(), expected);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   const std::vector<std::pair<std::string, std::string>> shown = {
       {"Color", "1"},          {"wb_select", "1"},      {"ATWMode", "2"},        {"WBAutoLv", "1"},
@@ -104,7 +104,7 @@ TEST(ColourChain, RepeatLoopsUntilUntickedThenEndsAfterThePass) {
   EXPECT_TRUE(r.rig.take().empty()) << "ticking starts nothing";
   r.rig.get<tk::Button>("IRGET").userClick();
   r.rig.settle(300);
-  EXPECT_EQ(r.link().busy, 1) << "still looping";
+  EXPECT_EQ(r.link().busy(), 1) << "still looping";
   // While the loop runs every other control finds the link busy.
   r.rig.get<tk::RadioGroup>("Color").userSelect(2);
   r.colourCam->detection[0] = 0x5555;
@@ -112,7 +112,7 @@ TEST(ColourChain, RepeatLoopsUntilUntickedThenEndsAfterThePass) {
 
   r.rig.get<tk::CheckBox>("IRRepeat").userClick();
   r.rig.settle();
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   auto sent = r.rig.take();
   const auto pass = detectionPass();
   size_t loop = 0;

@@ -134,7 +134,7 @@ TEST(ColourDecode, ChainRowsAndTheRepliesThatEndIt) {
     r.reply(c.r0, c.r1, c.r2);
     r.colour().Trans_end_Color();
     EXPECT_EQ(r.rig.take(), c.next);
-    EXPECT_EQ(r.link().busy, c.next.empty() ? 0 : 1);
+    EXPECT_EQ(r.link().busy(), c.next.empty() ? 0 : 1);
   }
 }
 

@@ -95,7 +95,7 @@ TEST(DayNight, SpinButtonsStepWithinTheirLimitsAndWriteEachStep) {
 
 TEST(DayNight, NothingIsWrittenWhileTheLinkIsBusy) {
   ToolRig r;
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.session().toolSubMode = 2;
   r.rig.forget();
   r.get<tk::RadioGroup>("ColorCheck").userSelect(0);

@@ -51,7 +51,7 @@ TEST(Easy2Page, ChainReadsNineteenValuesInOrderAndSendsNothingElse) {
   r.connect();
   r.rig.page("EASY2");
   EXPECT_EQ(r.rig.take(), easy2Chain());
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   const std::pair<const char*, const char*> expected[] = {
       {"MoDetectE", "1"},  {"MoLvE", "7"},       {"MoTimeE", "1"},     {"MoOSDE", "1"},
       {"MoCheck01E", "1"}, {"MoCheck08E", "1"},  {"MoCheck02E", "0"},  {"MoCheck41E", "1"},
@@ -73,7 +73,7 @@ TEST(Easy2Page, MaskPassesEndAtTheLastMaskWhateverTheCameraCounts) {
   r.connect();
   r.rig.page("EASY2");
   EXPECT_EQ(r.rig.take(), easy2Chain(2, 1));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(Easy2Page, OnlyTheDetectionSwitchAnswerIsDecodedOtherWritesOnlyFreeTheLink) {
@@ -100,7 +100,7 @@ TEST(Easy2Page, OnlyTheDetectionSwitchAnswerIsDecodedOtherWritesOnlyFreeTheLink)
   EXPECT_EQ(act([&] { r.rig.get<tk::CheckBox>("MoCheck09E").userClick(); }),
             std::vector<Frame>{frame(0x85, 0x84, 0xFF, 0xFE, 0xFF)});
   EXPECT_EQ(r.value("MoCheck09"), "1");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   // A mask position answer changes no control and reads nothing further.
   r.rig.cam.silent = true;
@@ -109,11 +109,11 @@ TEST(Easy2Page, OnlyTheDetectionSwitchAnswerIsDecodedOtherWritesOnlyFreeTheLink)
   const uint8_t command[3] = {0x88, 0x84, 0x00}, reply[5] = {0x88, 0x84, 0x00, 0x55, 0x66};
   for (int i = 0; i < 3; ++i) l.buf[i] = command[i];
   for (int i = 0; i < 5; ++i) l.buf[7 + i] = reply[i];
-  l.busy = 1;
+  l.setBusyFlag(1);
   r.rig.mw->modules.find<velnor::Easy2Page>()->Trans_end_AGC();
   EXPECT_TRUE(r.rig.take().empty());
   EXPECT_EQ(r.value("MASK1_HSUD"), hs);
-  EXPECT_EQ(l.busy, 0);
+  EXPECT_EQ(l.busy(), 0);
 }
 
 // The power-on position row knows its class from the reply, every other row from the command.
@@ -140,7 +140,7 @@ TEST(Easy2Page, PowerOnPositionRowGoesByTheRepliesClass) {
     l.buf[1] = c.c1;
     const uint8_t reply[5] = {c.r0, c.r1, 0, 9, 0};
     for (int i = 0; i < 5; ++i) l.buf[7 + i] = reply[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     r.rig.mw->modules.find<velnor::Easy2Page>()->Trans_end_AGC();
     EXPECT_EQ(r.rig.take(), c.next);
   }

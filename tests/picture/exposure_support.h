@@ -41,7 +41,7 @@ struct ExposureRig {
     auto& l = link();
     const uint8_t reply[7] = {r0, r1, r2, r3, r4, 0, 0};
     for (int i = 0; i < 7; ++i) l.buf[7 + i] = reply[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     decoder();
     l.clearBusy();
     return rig.take();
@@ -53,7 +53,7 @@ struct ExposureRig {
     rig.forget();
     auto& l = link();
     for (size_t i = 0; i < 5; ++i) l.buf[7 + i] = r[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
     handler();
     return rig.take();
   }

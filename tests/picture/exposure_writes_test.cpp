@@ -100,10 +100,10 @@ TEST(ExposureWrites, NothingIsSentWhileACommandIsOutstanding) {
   ExposureRig r;
   r.rig.connect();
   r.rig.forget();
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   for (const WriteCase& w : kWrites) perform(r, w);
   r.exposure().ALCAutoWrite();
-  r.link().busy = 0;
+  r.link().setBusyFlag(0);
   EXPECT_TRUE(r.rig.take().empty());
 }
 
@@ -112,10 +112,10 @@ TEST(ExposureWrites, FactorySwitchesLeaveUploadModeOnlyWhenTheySend) {
   r.rig.connect();
   auto& session = r.rig.mw->session;
   session.facUpload = 1;
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.rig.get<tk::RadioGroup>("FAES").userSelect(0);
   EXPECT_EQ(session.facUpload, 1);  // refused: nothing changed
-  r.link().busy = 0;
+  r.link().setBusyFlag(0);
 
   EXPECT_EQ(r.act([&] { r.rig.get<tk::RadioGroup>("FAES").userSelect(1); }).front(), frame(0x81, 0xA0, 0x00));
   EXPECT_EQ(session.facUpload, 0);

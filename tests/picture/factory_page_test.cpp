@@ -38,7 +38,7 @@ struct FacRig {
     rig.forget();
     size_t i = 0;
     for (uint8_t b : r) link().buf[7 + i++] = b;
-    link().busy = 1;
+    link().setBusyFlag(1);
     rig.mw->router->Trans_end();
     return rig.take();
   }
@@ -52,7 +52,7 @@ TEST(FactoryPage, EntryReadsThePanelInOrder) {
   rig.forget();
   rig.page("Fac");
   EXPECT_EQ(rig.take(), kChain);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   EXPECT_EQ(rig.value("Label255"), "NTSC");
   EXPECT_EQ(rig.value("Label256"), "HIGH");
   EXPECT_EQ(rig.value("FPhase"), "1");
@@ -68,10 +68,11 @@ TEST(FactoryPage, AnErrorReplyEndsTheChain) {
   testing_rig::Rig rig;
   rig.connect();
   rig.forget();
+  rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   rig.cam.inject(camsim::Fault::ErrorReply);
   rig.page("Fac");
   EXPECT_EQ(rig.take(), Frames{frame(0x86, 0x00)});
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 TEST(FactoryPage, WriteAnswers) {
@@ -91,12 +92,12 @@ TEST(FactoryPage, WriteAnswers) {
     FacRig r;
     auto& g = r.rig.get<tk::RadioGroup>(c.control);
     if (g.itemIndex() == c.item) {  // as a decoder would: nothing is sent
-      r.link().busy = 1;
+      r.link().setBusyFlag(1);
       g.setItemIndex(1 - c.item);
-      r.link().busy = 0;
+      r.link().setBusyFlag(0);
     }
     EXPECT_EQ(r.act([&] { g.userSelect(c.item); }), c.sent) << c.what;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
   }
   // The day/night answer is not shown: the panel keeps the choice until the next read.
   FacRig r;
@@ -111,16 +112,16 @@ TEST(FactoryPage, ClearAnswerResetsTheCamera) {
   int finished = 0;
   r.rig.mw->modules.find<velnor::FactoryPage>()->finishUpload = [&] { ++finished; };
   EXPECT_EQ(r.reply({0x92, 0x03, 0xFF, 0x00, 0x00}), Frames{frame(0x8F, 0x00)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(finished, 1);
   r.rig.settle();  // the reset's answer only frees the link
   EXPECT_EQ(r.rig.take(), Frames{});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   // The same class for another word, or an error answer: no reset.
   for (auto rep : {std::array<uint8_t, 5>{0x92, 0x03, 0xFE, 0, 0}, std::array<uint8_t, 5>{0xB2, 0x03, 0xFF, 0, 0}}) {
     EXPECT_EQ(r.reply({rep[0], rep[1], rep[2], rep[3], rep[4]}), Frames{});
-    EXPECT_EQ(r.link().busy, 0);
+    EXPECT_EQ(r.link().busy(), 0);
   }
   EXPECT_EQ(finished, 1);
 }
@@ -149,14 +150,14 @@ TEST(FactoryPage, PanelControlsLeaveUploadMode) {
   for (auto& [what, gesture] : cases) {
     FacRig r;
     r.session().facUpload = 1;
-    r.link().busy = 1;
+    r.link().setBusyFlag(1);
     gesture(r.rig);
     EXPECT_EQ(r.session().facUpload, 1) << what;
-    r.link().busy = 0;
+    r.link().setBusyFlag(0);
     gesture(r.rig);
     EXPECT_EQ(r.session().facUpload, 0) << what;
     r.rig.settle();
-    EXPECT_EQ(r.link().busy, 0) << what;
+    EXPECT_EQ(r.link().busy(), 0) << what;
   }
 }
 

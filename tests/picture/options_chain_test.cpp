@@ -50,7 +50,7 @@ TEST(OptionsChain, PageReadsItsNineBlocksAndEchoesNothing) {
                                        frame(0x86, 0x03), frame(0x86, 0x04), frame(0x86, 0x09),
                                        frame(0x86, 0x10), frame(0x86, 0x11), frame(0x86, 0x0A)};
   EXPECT_EQ(r.rig.take(), expected);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   const std::vector<std::pair<std::string, std::string>> shown = {
       {"Preset", "0"},      {"Default", "1"},       {"FPreset", "1"},       {"Initial", "1"},

@@ -101,9 +101,9 @@ TEST(TypedWords, ALastCharacterTypedWhileBusyIsLost) {
     OptionsRig r;
     tk::Edit& e = emptied(r, w);
     typeText(r, e, "123");
-    r.link().busy = 1;
+    r.link().setBusyFlag(1);
     e.userType('4');
-    r.link().busy = 0;
+    r.link().setBusyFlag(0);
     r.rig.settle();
     EXPECT_TRUE(r.rig.take().empty());
   }

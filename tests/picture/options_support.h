@@ -47,7 +47,7 @@ struct OptionsRig {
     auto& l = link();
     const uint8_t r[7] = {r0, r1, r2, r3, r4, 0, 0};
     for (int i = 0; i < 7; ++i) l.buf[7 + i] = r[i];
-    l.busy = 1;
+    l.setBusyFlag(1);
   }
   // Runs a decoder on that reply as a reply handler does; returns what reached the camera
   // meanwhile (it must be nothing) and leaves the link idle.
@@ -63,10 +63,10 @@ struct OptionsRig {
   // Sets controls from code the way a decoder does, with the link busy, so nothing is sent.
   void quietly(const std::function<void()>& set) {
     auto& l = link();
-    const uint8_t was = l.busy;
-    l.busy = 1;
+    const uint8_t was = l.busy();
+    l.setBusyFlag(1);
     set();
-    l.busy = was;
+    l.setBusyFlag(was);
   }
 
   // Connects and shows a page: its read chain runs; what it sent is forgotten.

@@ -180,7 +180,7 @@ TEST(OptionsWrites, NothingIsSentWhileACommandIsOutstanding) {
     SCOPED_TRACE(describe(w));
     OptionsRig r;
     r.showPage(w.page);
-    r.link().busy = 1;
+    r.link().setBusyFlag(1);
     for (const Gesture& g : w.gestures) perform(r, g);
     EXPECT_TRUE(r.rig.take().empty());
   }
@@ -195,10 +195,10 @@ TEST(OptionsWrites, FactoryPanelControlsLeaveTheUploadMode) {
     OptionsRig r;
     r.rig.connect();
     r.rig.mw->session.facUpload = 1;
-    r.link().busy = 1;
+    r.link().setBusyFlag(1);
     perform(r, g);
     EXPECT_EQ(r.rig.mw->session.facUpload, 1);
-    r.link().busy = 0;
+    r.link().setBusyFlag(0);
     perform(r, g.g == G::Select ? sel(g.control, 0) : g);
     EXPECT_EQ(r.rig.mw->session.facUpload, 0);
   }

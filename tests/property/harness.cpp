@@ -428,7 +428,7 @@ bool Harness::compareWaiting() const {
 }
 
 bool Harness::idle() const {
-  return mw->link->busy == 0 && !mw->link->answerDue();
+  return mw->link->busy() == 0 && !mw->link->answerDue();
 }
 
 void Harness::fail(const std::string& check, const std::string& text) {
@@ -548,7 +548,7 @@ void Harness::runUntilIdle(int64_t limitMs) {
 void Harness::sample() {
   const int64_t now = clock.nowMs();
   velnor::Link& link = *mw->link;
-  if (link.busy == 0) {
+  if (link.busy() == 0) {
     busySince_ = -1;
   } else if (busySince_ < 0) {
     busySince_ = now;
@@ -811,12 +811,12 @@ void Harness::startWatching(Transfer t) {
 // longer come).
 bool Harness::started(size_t sentBefore) const {
   if (sent_.size() > sentBefore) return true;
-  return mw->resender->active() && mw->link->busy == 1 &&
+  return mw->resender->active() && mw->link->busy() == 1 &&
          (mw->link->machine().settling() || mw->link->commandWaiting());
 }
 
 void Harness::makeReady() {
-  for (int tries = 0; tries < 3 && mw->link->busy != 0; ++tries) {
+  for (int tries = 0; tries < 3 && mw->link->busy() != 0; ++tries) {
     pressCancel();
     const int64_t end = clock.nowMs() + 6000;
     while (clock.nowMs() < end && (connecting() || !idle())) runFor(10);
@@ -1094,8 +1094,8 @@ void Harness::checkOneOutstanding(const Sent& next) {
   }
   if (!copy && (taken_[0] & 0x60) == 0 && active_ && !active_->ended && mw->resender->enabled() &&
       velnor::LinkMachine::resendableClass(prev.frame[0])) {
-    // A transfer's word read out of step (a lost byte repeated by the byte behind it): the bytes
-    // left over put it in doubt and the transfer reads it again; its file is checked whole.
+    // A transfer's word read out of step (a lost byte repeated by the byte behind it): a wrong
+    // word costs a read that does not agree, never a file; its file is checked whole.
     note("   a transfer's word read out of step: the transfer must read it again");
     return;
   }
@@ -1275,7 +1275,7 @@ void Harness::checkNeverStaysWaiting() {
   if (stallExcused_ || verifying_) return;
   // A transfer that runs while the link is free has nothing on its way that could carry it on,
   // whatever the camera does: it stands without a word.
-  if (mw->link->busy == 0 && mw->resender->active() && !messageSinceProgress_ && !connecting() &&
+  if (mw->link->busy() == 0 && mw->resender->active() && !messageSinceProgress_ && !connecting() &&
       clock.nowMs() - lastProgress_ >= 12000) {
     fail("4.stall.transfer", "a transfer runs, yet the link has been free since t=" + std::to_string(lastProgress_) +
                                  " without sending or showing a message");
@@ -1292,7 +1292,7 @@ void Harness::checkNeverStaysWaiting() {
       (taken_[0] & 0x60) != 0)
     return;
   const int64_t now = clock.nowMs();
-  if (mw->link->busy == 0 || messageSinceProgress_ || now - lastProgress_ < 12000) return;
+  if (mw->link->busy() == 0 || messageSinceProgress_ || now - lastProgress_ < 12000) return;
   // The rate search ticks once a second: an answer later than that reaches the tool at the next
   // rate, or not at all, and the search ends saying so. The person presses "Cancel" to search
   // again, as the tool has always asked.
@@ -1321,7 +1321,7 @@ void Harness::checkNeverStaysWaiting() {
 
 // 4. The busy flag set for two seconds outside a resend wait shows the no-reply hint.
 void Harness::checkNoReplyHint() {
-  if (busySince_ < 0 || mw->link->busy == 0) return;
+  if (busySince_ < 0 || mw->link->busy() == 0) return;
   const int64_t now = clock.nowMs();
   const int64_t from = std::max(busySince_, lastResendWait_);
   if (now - from < velnor::kNoReplyMs + 10) return;
@@ -1407,7 +1407,7 @@ void Harness::checkTransferEnds() {
     checkDumpFile();
     return;
   }
-  const bool running = mw->link->busy != 0 || mw->resender->active() || compareWaiting();
+  const bool running = mw->link->busy() != 0 || mw->resender->active() || compareWaiting();
   if (running) return;
   fail(t.kind == Transfer::Upload ? "3.silent.upload" : "2.silent." + t.kindName(),
        "the " + t.what() + " stopped with the link free, without " +

@@ -292,7 +292,7 @@ TEST(LinkRegression, CancelEndsATransferWhole) {
   expectAllHold({
       {"upload (failed before the link was rebuilt: 5.message.cancel.upload)",
        late,
-       {steps::page("EEP", 11), steps::wait(1000, 11), steps::upload(kWords, false, 11), steps::wait(11, 11),
+       {steps::page("EEP", 11), steps::wait(3000, 11), steps::upload(kWords, false, 11), steps::wait(11, 11),
         steps::cancel(11), steps::wait(3000, 11)},
        {0x92, 0x00, 0x10}},
       {"compare (failed before the link was rebuilt: 5.message.cancel.compare)",

@@ -122,7 +122,7 @@ TEST(Flood, TheToolStaysResponsiveBoundedAndSaneUnderAFlood) {
   mw.FormCreate(0);
   mw.form.show();
   auto timer = [&](const char* t) { return mw.form.get<tk::Timer>(t).running(); };
-  auto idle = [&] { return mw.link->busy == 0 && !timer("PONTimer1") && !timer("PONTimer2"); };
+  auto idle = [&] { return mw.link->busy() == 0 && !timer("PONTimer1") && !timer("PONTimer2"); };
   ASSERT_TRUE(pump.waitFor(8000, [&] { return mw.link->repliesReceived >= 2 && idle(); }));
 
   // User actions queued from outside the loop while the flood runs: each must run promptly.

@@ -36,7 +36,7 @@ TEST(HomePageView, TheUserPagesShowWhatTheCameraReported) {
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
     settle();
-    EXPECT_EQ(form1.link->busy, 0) << tabs->tabText(i).toStdString();
+    EXPECT_EQ(form1.link->busy(), 0) << tabs->tabText(i).toStdString();
     if (dir.isEmpty()) continue;
     QDir().mkpath(dir);
     window->grab().save(QStringLiteral("%1/%2.png").arg(dir, tabs->tabText(i).toLower()));

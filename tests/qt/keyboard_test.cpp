@@ -39,14 +39,14 @@ TEST(Keyboard, EscPressesCancelUnlessAMenuHasTheKeyboardAndF10OpensTheFirstMenu)
   KeyRig r;
   ASSERT_TRUE(QTest::qWaitForWindowActive(r.window()));
   r.hangTheLink();
-  ASSERT_NE(r.form1->link->busy, 0);
+  ASSERT_NE(r.form1->link->busy(), 0);
   // With the main window's own keyboard, Esc is "Cancel".
   QTest::keyClick(r.window(), Qt::Key_Escape);
-  EXPECT_EQ(r.form1->link->busy, 0);
+  EXPECT_EQ(r.form1->link->busy(), 0);
 
   // The search starts again and waits on the silent camera.
   r.clock.advance(1500);
-  ASSERT_NE(r.form1->link->busy, 0);
+  ASSERT_NE(r.form1->link->busy(), 0);
   // F10 opens the first menu; Esc then closes that menu and leaves the command waiting.
   QTest::keyClick(r.window(), Qt::Key_F10);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -55,7 +55,7 @@ TEST(Keyboard, EscPressesCancelUnlessAMenuHasTheKeyboardAndF10OpensTheFirstMenu)
   QTest::keyClick(menu, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_NE(r.form1->link->busy, 0);
+  EXPECT_NE(r.form1->link->busy(), 0);
 }
 
 TEST(Keyboard, MenusKeepTheirCaptionsAndOpenWithAltAndTheirLetter) {

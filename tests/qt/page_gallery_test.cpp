@@ -44,7 +44,7 @@ TEST(PageGallery, EveryPageReadsItselfFromTheCamera) {
     settle();
     fill(caption);
     EXPECT_EQ(form1.PageControl1->activePage()->caption(), caption);
-    EXPECT_EQ(form1.link->busy, 0) << caption;
+    EXPECT_EQ(form1.link->busy(), 0) << caption;
     if (dir.isEmpty()) continue;
     QDir().mkpath(dir + "/pages");
     // Texts the reads changed resize their rows only when the posted layout requests run.

@@ -39,7 +39,7 @@ struct SimulatedView {
 
   // Lets at least `minMs` of virtual time pass, then until the link is free (8 s at most).
   void settle(int minMs) {
-    for (int t = 0; t < 8000 && (t < minMs || form1->link->busy); t += 10) clock.advance(10);
+    for (int t = 0; t < 8000 && (t < minMs || form1->link->busy()); t += 10) clock.advance(10);
     QApplication::processEvents();
   }
 };

@@ -118,7 +118,7 @@ struct WindowRig {
     return pump.waitFor(ms, [&] { return mw->link->repliesReceived >= before + 2 && settled(); });
   }
   bool waitIdle(int ms) {
-    return pump.waitFor(ms, [&] { return mw->link->busy == 0 && settled(); });
+    return pump.waitFor(ms, [&] { return mw->link->busy() == 0 && settled(); });
   }
   // CPU seconds the event loop takes over `ms` with nothing to do.
   double idleCpuSeconds(int ms) {

@@ -37,7 +37,7 @@ TEST(BusyChange, AChangeWhileTheLinkIsBusyIsNotSentAndThePageShowsTheCameraAgain
   rig.cam.inject(camsim::Fault::LateReply);
   blueBack.userSelect(1 - blueBack.itemIndex());
   rig.clock.runDue();
-  ASSERT_EQ(rig.mw->link->busy, 1);
+  ASSERT_EQ(rig.mw->link->busy(), 1);
   rig.forget();
   colorBar.userSelect(1 - cameraValue);
   EXPECT_EQ(rig.mw->StatusBar1->note(), velnor::kNotSentBusy);

@@ -56,7 +56,7 @@ TEST(HomeChain, ConnectingSendsTheProbeThenReadsTheWholePageWithoutEcho) {
   ASSERT_EQ(expected.size(), 58u);
   // Exactly these: none of the control events the decoders raised sent anything back.
   EXPECT_EQ(r.rig.take(), expected);
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.rig.mw->session.easyReread, 0);
 
   const std::vector<std::pair<std::string, std::string>> shown = {
@@ -106,7 +106,7 @@ TEST(HomeChain, WritesOnThePageAreAnsweredAsTheirRowsSay) {
   r.connected();
   for (const Case& c : cases) {
     EXPECT_EQ(r.act([&] { c.gesture(r); }), c.frames) << c.what;
-    EXPECT_EQ(r.link().busy, 0) << c.what;
+    EXPECT_EQ(r.link().busy(), 0) << c.what;
     EXPECT_EQ(r.rig.mw->session.easyReread, 0) << c.what;
   }
   // The answers were decoded on the way.
@@ -119,11 +119,12 @@ TEST(HomeChain, WritesOnThePageAreAnsweredAsTheirRowsSay) {
 TEST(HomeChain, ACutOffReReadLeavesTheNextPageReadWhole) {
   HomeRig r;
   r.connected();
+  r.rig.mw->setResends(false);  // with resends on the re-read goes out again (AnswerForms)
   r.get<tk::RadioGroup>("AESE").userSelect(1);
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // the answer to the light-control re-read
   r.rig.settle();
   EXPECT_EQ(r.rig.take(), (std::vector<Frame>{frame(0x81, 0xA0, 1), frame(0x81, 0x10)}));
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   r.rig.page("Col");
   r.rig.forget();
@@ -137,11 +138,12 @@ TEST(HomeChain, AnErrorReplyEndsTheChainAndThePageKeepsItsValues) {
   r.connected();
   r.title->setText("NEW");
   r.rig.page("Col");
+  r.rig.mw->setResends(false);  // with resends on the read goes out again (AnswerForms)
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // position 1 of the title
   r.rig.forget();
   r.rig.page("EASY");
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x80, 0x00, 1)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.value("CName"), "FRONT GATE          ");
 }
 

@@ -58,7 +58,7 @@ TEST(Title, SetWritesAllTwentyPositionsWithBlanksForWhatTheCameraCannotShow) {
   for (uint8_t i = 5; i <= 20; ++i) expected.push_back(frame(0x80, 0x80, i, 0x00, 0xFD));
   EXPECT_EQ(r.rig.take(), expected);
   EXPECT_EQ(r.value("SetTitle.enabled"), "1");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   // The edit shows at once what the camera now holds, without a read.
   EXPECT_EQ(r.value("CName"), "A  b" + std::string(16, ' '));
   EXPECT_FALSE(r.get<tk::Edit>("CName").invalid());
@@ -120,7 +120,7 @@ TEST(Title, AnErrorReplyStopsTheWriteAndTheNextTitleReadFreesSet) {
   r.get<tk::Edit>("CName").userEditText("XY");
   r.rig.cam.inject(camsim::Fault::ErrorReply);  // the answer to position 1
   EXPECT_EQ(r.act([&] { r.get<tk::Button>("SetTitle").userClick(); }), std::vector<Frame>{frame(0x80, 0x80, 1, 0, 0x21)});
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
   EXPECT_EQ(r.value("SetTitle.enabled"), "0");
 
   r.rig.page("Col");

@@ -35,7 +35,7 @@ TEST(NoReplyHint, ShowsAfterTwoSecondsAndCancelRemovesIt) {
   // The hint is beside the three panels, not in them.
   EXPECT_EQ(rig.mw->StatusBar1->panelCount(), 3);
   EXPECT_EQ(rig.mw->StatusBar1->panel(0), panels[0]);
-  EXPECT_EQ(rig.mw->link->busy, 1);
+  EXPECT_EQ(rig.mw->link->busy(), 1);
   rig.mw->connection->CancelPushClick();
   EXPECT_EQ(hint(rig), "");
   rig.connect();
@@ -59,7 +59,7 @@ TEST(NoReplyHint, ALateValidReplyRemovesItAndABadOneDoesNot) {
   rig.clock.advance(600);
   rig.settle();
   EXPECT_EQ(hint(rig), "");
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
 }
 
 TEST(NoReplyHint, NeverShowsForAnsweredCommandsOrReset) {
@@ -114,15 +114,15 @@ TEST(NoReplyHint, CountsOnThroughAPassedOverReplyAndNeverForNoiseWhileIdle) {
   EXPECT_EQ(rig.screen.cursor(), tk::Cursor::Hourglass);
   rig.clock.advance(1000);
   EXPECT_EQ(hint(rig), velnor::kNoReplyHint);
-  EXPECT_EQ(rig.mw->link->busy, 1);
+  EXPECT_EQ(rig.mw->link->busy(), 1);
 
   rig.mw->connection->CancelPushClick();
   rig.connect();
-  ASSERT_EQ(rig.mw->link->busy, 0);
+  ASSERT_EQ(rig.mw->link->busy(), 0);
   // Noise on an idle line sets no flag and starts no count: no answer is awaited.
   rig.port.inject({0x81, 0x10, 0, 0, 0, 0, 0x00});
   rig.clock.advance(10);
-  EXPECT_EQ(rig.mw->link->busy, 0);
+  EXPECT_EQ(rig.mw->link->busy(), 0);
   rig.clock.advance(2000);
   EXPECT_EQ(hint(rig), "");
 }

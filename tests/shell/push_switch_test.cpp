@@ -22,7 +22,7 @@ TEST(PushSwitch, KeyAnswerShowsTheMenuStateOnTheHomePage) {
   EXPECT_EQ(r.value("C_Menu"), "ON");
   EXPECT_EQ(r.value("SW_Menu"), "ON");
   EXPECT_EQ(r.value("C_SW"), "OSD Key");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 
   r.rig.page("Col");
   r.rig.forget();
@@ -31,14 +31,14 @@ TEST(PushSwitch, KeyAnswerShowsTheMenuStateOnTheHomePage) {
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x89, 0x80, 0x00)});
   EXPECT_EQ(r.rig.cam.lastKey, 0x00);
   EXPECT_EQ(r.value("C_Menu"), "ON");
-  EXPECT_EQ(r.link().busy, 0);
+  EXPECT_EQ(r.link().busy(), 0);
 }
 
 TEST(PushSwitch, KeysWhileBusySendNothing) {
   OptionsRig r;
   r.rig.connect();
   r.rig.forget();
-  r.link().busy = 1;
+  r.link().setBusyFlag(1);
   r.rig.mw->SW_Push(0x03);
   EXPECT_TRUE(r.rig.take().empty());
 }

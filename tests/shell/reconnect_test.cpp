@@ -44,7 +44,7 @@ struct Reconnect {
   }
   bool readDone() {
     auto& c = *mw().connection;
-    return mw().link->busy == 0 && !c.PONTimer1->running() && !c.PONTimer2->running() && !c.QuickTimer->running();
+    return mw().link->busy() == 0 && !c.PONTimer1->running() && !c.PONTimer2->running() && !c.QuickTimer->running();
   }
   std::string key() const { return remembered.empty() ? std::string("<none>") : remembered.begin()->first; }
   velnor::MainWindow& mw() { return *app.form1(); }
@@ -135,7 +135,7 @@ TEST(Reconnect, TheQuickFrameAnsweredInEveryFormTheCameraMayUse) {
     r.cam.inject(camsim::Fault::ErrorReply);
     EXPECT_LT(r.go(), 1000) << static_cast<int>(form);
     EXPECT_EQ(r.rate(), "1");
-    EXPECT_EQ(r.mw().link->busy, 0);
+    EXPECT_EQ(r.mw().link->busy(), 0);
   }
   {
     Reconnect r(19200);

@@ -87,7 +87,7 @@ struct Rig {
     auto running = [this](const char* t) { return mw->form.get<tk::Timer>(t).running(); };
     for (int t = 0; t < 10000; t += 10) {
       clock.advance(10);
-      if (!running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw->link->busy == 0) break;
+      if (!running("PONTimer1") && !running("PONTimer2") && !running("BaudTimer1") && mw->link->busy() == 0) break;
     }
     settle();
   }
@@ -95,7 +95,7 @@ struct Rig {
   void settle(int limitMs = 2000) {
     for (int t = 0; t < limitMs; ++t) {
       clock.runDue();
-      if (mw->link->busy == 0 && !clock.hasWorkDueNow() && nothingPendingSoon()) return;
+      if (mw->link->busy() == 0 && !clock.hasWorkDueNow() && nothingPendingSoon()) return;
       clock.advance(1);
     }
   }
