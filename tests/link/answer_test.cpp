@@ -58,6 +58,9 @@ TEST(AnswerRule, ARepliesGoesToTheOldestCommandItFitsAndOnlyStaleOnesArePassedOv
       {{'S', {0x90, 0x04, 0x00}}, {'R', {0x90, 0x00, 0x00}}, {'S', {0x90, 0x04, 0x01}},
        {'R', {0x90, 0x00, 0x00}, velnor::Verdict::RepeatedAnswer}});
   run("a repeat while idle", {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'R', {0x81, 0x00, 0x02}, velnor::Verdict::RepeatedAnswer}});
+  // Longer after it than an answer can take, the same bytes are news of their own.
+  run("the same reply long after, while idle",
+      {{'S', {0x81, 0x00}}, {'R', {0x81, 0x00, 0x02}}, {'L', {}}, {'W', {6}}, {'R', {0x81, 0x00, 0x02}}});
   run("the same read again: nothing tells the answers apart",
       {{'S', {0x98, 0xD0, 0x00}}, {'R', {0x98, 0x00, 0x11}}, {'S', {0x98, 0xD0, 0x01}}, {'R', {0x98, 0x00, 0x11}}});
   run("a reset answered late, after the next command went out",

@@ -225,3 +225,37 @@ TEST(LinkMachine, AFrameThatDoesNotEchoAMemoryWordIsReadOutOfStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command waits to go out (draining: an auto-focus sample read of the same class was given up,
+// and their answers, known by the class alone, could not be told apart). A reply that answers
+// nothing asked is passed over: run through the page's handler it would be read against the
+// command waiting, which is not on the line yet. The busy flag is the machine's: set while the
+// command waits and while it is outstanding, a state of its own once the answer is being handled.
+TEST(LinkMachine, AReplyThatAnswersNothingWhileACommandWaitsIsPassedOver) {
+  LinkMachine m;
+  const Cmd first = cmd(0x83, 0x30), second = cmd(0x83, 0x31);
+  m.sent(first.f, 0, kRate, LinkMachine::Resend::Never, 0);
+  m.released();
+  EXPECT_FALSE(m.busy());
+  EXPECT_TRUE(m.holdsBack(second.f, 100));
+  EXPECT_TRUE(m.busy());
+  EXPECT_TRUE(m.commandWaiting());
+  EXPECT_EQ(m.state(), LinkMachine::State::Draining);
+  EXPECT_EQ(m.reply(cmd(0x86, 0x10, 0x01).f, 200, kRate), velnor::Verdict::UnaskedWhileWaiting);
+  // The same reply with nothing waiting came unasked and is routed as any other.
+  LinkMachine idle;
+  EXPECT_EQ(idle.reply(cmd(0x86, 0x10, 0x01).f, 200, kRate), velnor::Verdict::Taken);
+
+  // Once the owed answers' time is up the command goes out; its answer taken leaves the flag set
+  // with nothing due while the handler runs.
+  EXPECT_FALSE(m.holdsBack(second.f, velnor::AnswerBook::kOwedMs + 1));
+  m.sent(second.f, velnor::AnswerBook::kOwedMs + 1, kRate, LinkMachine::Resend::Never, 0);
+  EXPECT_EQ(m.reply(answerTo(second).f, velnor::AnswerBook::kOwedMs + 10, kRate), velnor::Verdict::Taken);
+  EXPECT_EQ(m.state(), LinkMachine::State::Handling);
+  m.released();
+  EXPECT_EQ(m.state(), LinkMachine::State::Idle);
+}
+
+}  // namespace

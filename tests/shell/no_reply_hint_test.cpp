@@ -149,6 +149,20 @@ TEST(NoReplyHint, SaysWhyNothingUsableCame) {
     rig.mw->connection->CancelPushClick();
     EXPECT_EQ(hint(rig), "");
   }
+  {
+    // The camera answered, and the page goes no further ("Wadj" reads nothing and handles no
+    // reply): nothing is outstanding, so the cable is not the matter.
+    Rig rig;
+    rig.connect();
+    select(rig, "Wadj");
+    rig.port.inject({0x81, 0x00, 0x01, 0x02, 0x03, 0x04, 0x75});
+    rig.clock.advance(2100);
+    EXPECT_EQ(rig.mw->link->busy(), 1);
+    EXPECT_EQ(rig.mw->link->machine().state(), velnor::LinkMachine::State::Handling);
+    EXPECT_EQ(hint(rig), velnor::kLeftBusyHint);
+    rig.mw->connection->CancelPushClick();
+    EXPECT_EQ(hint(rig), "");
+  }
 }
 
 // The tool's own line panel says where the camera is reached and with which settings, and that
