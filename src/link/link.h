@@ -96,9 +96,10 @@ class Link {
   // How many times a command could not go out because the link was busy.
   mutable uint64_t refusals = 0;
   void clearBusy();  // busy flag 0 and the default cursor
-  // A frame held back until the line settles is dropped, and the link is free.
+  // A frame held back until the line settles, or a word to go out again after it, is dropped,
+  // and the link is free.
   void dropDeferred() {
-    if (machine_.commandWaiting()) clearBusy();
+    if (machine_.commandWaiting() || machine_.resendComing()) clearBusy();
   }
   // Runs f with every command refused, as while a command is outstanding: controls set from
   // stored data (a slot loaded for editing) raise their events without writing to the camera.
@@ -135,7 +136,12 @@ class Link {
   void setSearching(bool on) { searching_ = on; }
   void setResends(bool on) {
     resends_ = on;
-    if (!on) machine_.stopResending();
+    if (on) return;
+    // A command whose answer was refused and that was to go out again once the line settled is
+    // not sent: its page's chain ends there, as it would have with resends off, and the link is
+    // free rather than busy with nothing outstanding.
+    if (machine_.resendComing()) clearBusy();
+    machine_.stopResending();
   }
   // The transfer's handler found the reply taken is not its word's answer: the word is sent
   // again, or the transfer given up (onGiveUp). Returns false when the word is not resent.

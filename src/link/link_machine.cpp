@@ -204,7 +204,7 @@ LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
     restart();
     if (resendAfterSettle_) {
       resendAfterSettle_ = false;
-      return resendable_ ? Do::Resend : Do::Nothing;
+      return Do::Resend;
     }
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
     if (book_.due() && resendable_) return tryFailed(Failure::BadChecksum, true);

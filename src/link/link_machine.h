@@ -125,10 +125,12 @@ class LinkMachine {
   void rateChanged() {
     book_.rateChanged();
     resendable_ = false;
+    resendAfterSettle_ = false;
     resendAt_ = -1;
     if (state_ == State::Waiting || state_ == State::Holding) state_ = State::Idle;
   }
-  // Resends off: the command outstanding is no longer resent.
+  // Resends off: the command outstanding is no longer resent. One whose try failed already and
+  // was to go out again after the settle is the link's to drop (Link::setResends).
   void stopResending() { resendable_ = false; }
   // A transfer begins: the answer times are measured afresh.
   void newTransfer();
@@ -146,7 +148,7 @@ class LinkMachine {
   bool settling() const { return state_ == State::Settling; }
   bool due() const { return book_.due(); }
   // A refused answer's word goes out again once the line has settled.
-  bool resendComing() const { return state_ == State::Settling && resendAfterSettle_ && resendable_; }
+  bool resendComing() const { return state_ == State::Settling && resendAfterSettle_; }
   // The command outstanding (a transfer's word, a page's read) will be sent again if its answer
   // does not come.
   bool resendWait() const { return book_.due() && resendable_ && !triesSpent_; }

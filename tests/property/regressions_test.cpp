@@ -606,3 +606,14 @@ TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
        {0x9C, 0x00, 0x00, 0xC8, 0x9C}},
   });
 }
+
+// A page's read refused by the camera (a bare error answer) goes out again once the line has
+// settled; resends turned off meanwhile must not leave it standing with the busy flag set and
+// nothing outstanding.
+TEST(LinkRegression, APageReadRefusedJustBeforeResendsAreTurnedOffStillGoesOutAgain) {
+  const CameraParams refusing = recorded(true, 38400, {0, 0, 0, 0, 0, 0, 0, 39, 69, 0, 0, 1}, 1, 60571u, 1);
+  expectAllHold({{"failed before: 4.stall.nothing-due",
+                  refusing,
+                  {steps::page("ALC", 0u), steps::wait(32, 32161u), steps::resends(0u)},
+                  {0x81, 0x72, 0x03}}});
+}
