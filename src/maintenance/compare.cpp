@@ -44,7 +44,7 @@ Compare::Compare(ModuleContext& ctx)
   CompareButton = &g.add<tk::Button>("CompareButton", "Compare...");
   CompareBar = &g.add<tk::ProgressBar>("CompareBar");
   CompareBar->layout.newRow = false;
-  Comparefname = &g.add<tk::Panel>("Comparefname", "Comparefname");
+  Comparefname = &g.add<tk::Panel>("Comparefname", "");
   Comparefname->layout.width = 300;  // room for a full path
   CompareWaitTimer = &ctx.form.add<tk::Timer>("CompareWaitTimer", kWaitIntervalMs);
   CompareButton->onClick = [this] { CompareClick(); };

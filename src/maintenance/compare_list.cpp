@@ -123,7 +123,8 @@ std::string Compare::header() const {
   return h;
 }
 
-// One row per word the camera does not hold as the file writes it, under a row of titles.
+// One row per word the camera does not hold as the file writes it, under a row of titles; a
+// compare that found none says so, rather than showing an empty list.
 std::vector<std::string> Compare::rows() const {
   std::vector<std::string> out;
   for (const Word& w : plan_.words) {
@@ -132,6 +133,10 @@ std::vector<std::string> Compare::rows() const {
     std::string camera = w.cameraValue == kRefused ? "error" : text::hex4(static_cast<uint16_t>(w.cameraValue));
     out.push_back(padded(kMemories[w.memory].name, 12) + padded(text::hex4(w.address), 9) +
                   padded(text::hex4(w.fileValue), 6) + camera);
+  }
+  if (out.empty()) {
+    out.push_back(plan_.words.empty() ? "No differences: the file writes no word to compare."
+                                      : "No differences: the camera holds every word as the file writes it.");
   }
   return out;
 }

@@ -32,10 +32,12 @@ Dumps::Dumps(ModuleContext& ctx)
     bars[i] = &g.add<tk::ProgressBar>(k.bar);
     bars[i]->layout.newRow = false;
     if (i == DSPSend) {
-      SendDef = &g.add<tk::CheckBox>("SendDef", "");
+      // Ticked, every read of this dump carries C2 = 01 (what the camera does with it is its own).
+      SendDef = &g.add<tk::CheckBox>("SendDef", "Def");
       SendDef->layout.newRow = false;
     }
-    panels[i] = &g.add<tk::Panel>(k.panel, "Copyfname");
+    // The file of the last dump or upload; empty until there is one.
+    panels[i] = &g.add<tk::Panel>(k.panel, "");
     panels[i]->layout.width = 300;  // room for a full path
     auto which = static_cast<Which>(i);
     buttons[i]->onClick = [this, which] { startDump(which); };

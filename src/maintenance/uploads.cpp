@@ -51,14 +51,14 @@ Uploads::Uploads(ModuleContext& ctx)
   TSameName = &copy.add<tk::CheckBox>("TSameName", "Same File Name");
   TSameName->layout.newRow = false;
   bars[Tool] = &copy.add<tk::ProgressBar>("Ptoc1Bar");
-  panels[Tool] = &copy.add<tk::Panel>("copyfname3", "Copyfname");
+  panels[Tool] = &copy.add<tk::Panel>("copyfname3", "");
 
   auto& fac = tk::groupOn(factoryPanel(ctx.form, *ctx.pages.APCSheet), "GroupBox50", "EEPROM Copy");
   buttons[Fac] = &fac.add<tk::Button>("FPtoC", "PC--->Camera");
   FSameName = &fac.add<tk::CheckBox>("FSameName", "Same File Name");
   FSameName->layout.newRow = false;
   fac.add<tk::Label>("FFileNameLabel", "File Name");
-  panels[Fac] = &fac.add<tk::Panel>("FFileName", "FFileName");
+  panels[Fac] = &fac.add<tk::Panel>("FFileName", "");
   panels[Fac]->layout.newRow = false;
   bars[Fac] = &fac.add<tk::ProgressBar>("FProgressBar");
   FComplete = &fac.add<tk::Label>("FComplete", "Complete");

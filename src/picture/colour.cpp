@@ -73,7 +73,7 @@ void Colour::declareCol(tk::Control& page) {
   BYGain->onClick = [this] { BYGainClick(); };
 
   // Each detection value sits beside the two thresholds that bound it.
-  auto& ir = tk::groupOn(page, "GroupBox71", "GroupBox71");
+  auto& ir = tk::groupOn(page, "GroupBox71", "Detection");
   ir.layout.span = 4;
   R_DET = &wordEdit(ir, "R_DET", "R_DET", true);
   G_DET = &wordEdit(ir, "G_DET", "G_DET", false);

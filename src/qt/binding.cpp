@@ -25,13 +25,15 @@ void Binding::drawUnread(bool unread) {
     auto* fade = new QGraphicsOpacityEffect(widget_);
     fade->setOpacity(kUnreadOpacity);
     widget_->setGraphicsEffect(fade);
-    tipBeforeUnread_ = widget_->toolTip();
-    widget_->setToolTip(tipBeforeUnread_.isEmpty() ? QString::fromUtf8(kUnreadTip)
-                                                   : tipBeforeUnread_ + "\n" + QString::fromUtf8(kUnreadTip));
   } else {
     widget_->setGraphicsEffect(nullptr);
-    widget_->setToolTip(tipBeforeUnread_);
   }
+  // The note is a line of the tooltip of its own, added and taken away alone: the other lines
+  // (the setting's name, why a field is framed red) come and go by themselves meanwhile.
+  QStringList lines = widget_->toolTip().split('\n', Qt::SkipEmptyParts);
+  lines.removeAll(QString::fromUtf8(kUnreadTip));
+  if (unread) lines << QString::fromUtf8(kUnreadTip);
+  widget_->setToolTip(lines.join('\n'));
 }
 
 void Binding::disconnectUser() {

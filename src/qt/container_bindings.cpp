@@ -1,6 +1,11 @@
 #include "qt/container_bindings.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
@@ -8,12 +13,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "qt/focus.h"
 #include "qt/row_flow_layout.h"
 #include "qt/text.h"
 
@@ -87,6 +94,20 @@ TabControlBinding::TabControlBinding(tk::TabControl& c, QWidget* parent)
       "QToolButton:disabled { color: palette(mid); }"));
   tabs_ = new QTabWidget(box);
   tabs_->tabBar()->hide();
+  // Neither the tab widget nor its hidden tab bar is a stop for Tab: the tab buttons are above,
+  // Ctrl+Tab and Ctrl+PgDn change pages from anywhere in the window.
+  tabs_->setFocusPolicy(Qt::NoFocus);
+  tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
+  // A page change, whoever made it, leaves the focus where the person put it when that is
+  // outside the page area (the top bar's camera ID, say); focus that was on the page left goes
+  // to the page shown, not to a control of it and never out of the page area.
+  if (auto* stack = tabs_->findChild<QStackedWidget*>()) {
+    keep(QObject::connect(stack, &QStackedWidget::currentChanged, tabs_, [this](int) {
+      QWidget* page = tabs_->currentWidget();
+      QWidget* focus = tabs_->window()->focusWidget();
+      if (page && (!focus || tabs_->isAncestorOf(focus) || !focus->isVisible())) restOnPage(page);
+    }));
+  }
   column->addWidget(tabRows_);
   column->addWidget(tabs_, 1);
   cell_ = box;
@@ -164,6 +185,54 @@ void TabControlBinding::refreshValue() {
   }
 }
 
+namespace {
+
+// The note's room: two lines, and the padding its style sheet gives it.
+constexpr int kNoteLines = 2, kNotePadY = 2;
+
+// Fits the note to its label again whenever the label's width changes.
+class NoteFitter : public QObject {
+ public:
+  NoteFitter(QObject* parent, std::function<void()> fit) : QObject(parent), fit_(std::move(fit)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) fit_();
+    return false;
+  }
+
+ private:
+  std::function<void()> fit_;
+};
+
+// The note as far as it fits the row's two lines at the label's width.
+void fitNote(QLabel* note, const QString& full) {
+  const QFontMetrics fm = note->fontMetrics();
+  // Inside the padding its style sheet gives it, as the label lays the text out.
+  const int width = note->contentsRect().width();
+  const int height = note->contentsRect().height();
+  auto fits = [&](const QString& t) {
+    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, t);
+    return r.width() <= width && r.height() <= height;
+  };
+  QString shown = full;
+  if (!full.isEmpty() && width > 0 && !fits(full)) {
+    const QString more = QStringLiteral("...");
+    qsizetype low = 0, high = full.size();
+    while (low < high) {
+      const qsizetype mid = (low + high + 1) / 2;
+      if (fits(full.left(mid) + more)) {
+        low = mid;
+      } else {
+        high = mid - 1;
+      }
+    }
+    shown = full.left(low) + more;
+  }
+  if (note->text() != shown) note->setText(shown);
+  note->setToolTip(shown == full ? QString() : full);
+}
+
+}  // namespace
+
 StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(c, bar, bar), c_(c) {
   bar->setSizeGripEnabled(true);
   for (int i = 0; i < c.panelCount(); ++i) {
@@ -181,6 +250,16 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
   note_ = new QLabel(bar);
   showNoteTone();
   note_->setWordWrap(true);
+  // The row keeps its height whatever the note says: a note that wrapped onto another line used
+  // to take that line from the page, which then moved under the mouse. Two lines of bold text
+  // are kept; a note longer than that at the window's width ends in "..." and is whole in its
+  // tooltip.
+  {
+    QFont bold = note_->font();
+    bold.setBold(true);
+    note_->setFixedHeight(kNoteLines * QFontMetrics(bold).lineSpacing() + 2 * kNotePadY);
+  }
+  note_->installEventFilter(new NoteFitter(note_, [this] { fitNote(note_, q(c_.note())); }));
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Left of it, how the tool is connected (the device, the line settings found, a failure).
   line_ = new QLabel(bar);
@@ -199,7 +278,8 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
     noteAction_ = noteRow_->addWidget(note_);
     note_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     window->addToolBar(Qt::BottomToolBarArea, noteRow_);
-    noteRow_->setVisible(false);
+    // Shown from the start, with or without a text, so the page area never changes height.
+    noteRow_->setFixedHeight(noteRow_->sizeHint().height());
   } else {
     note_->setVisible(false);
     line_->setVisible(false);
@@ -207,6 +287,7 @@ StatusBarBinding::StatusBarBinding(tk::StatusBar& c, QStatusBar* bar) : Binding(
     bar->addWidget(note_, 1);
   }
 }
+
 
 // An alert (no reply, a change not sent, a word given up) stands out in dark red and bold; a plain
 // note (a transfer's time left, resends, its end) reads like the rest of the window.
@@ -219,11 +300,10 @@ void StatusBarBinding::showNoteTone() {
 }
 
 void StatusBarBinding::refreshValue() {
-  note_->setText(q(c_.note()));
   showNoteTone();
+  fitNote(note_, q(c_.note()));
   line_->setText(q(c_.line()));
   if (noteRow_) {
-    noteRow_->setVisible(!c_.note().empty() || !c_.line().empty());
     noteAction_->setVisible(!c_.note().empty());
     lineAction_->setVisible(!c_.line().empty());
   } else {

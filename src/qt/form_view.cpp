@@ -147,11 +147,14 @@ class FormView::Builder {
         v->addLayout(row, 1);
         continue;
       }
-      // An up-down stays beside its edit when the row wraps.
+      // An up-down stays beside its edit when the row wraps, and a labelled field's button (the
+      // "send" after "+7 [82]") beside the field it acts on.
       std::vector<std::vector<Entry>> units;
       for (const Entry& e : line) {
         auto* upDown = e.control->kind() == tk::Kind::UpDown ? static_cast<tk::UpDown*>(e.control) : nullptr;
         if (upDown && !units.empty() && upDown->buddy() == units.back().back().control) {
+          units.back().push_back(e);
+        } else if (e.control->kind() == tk::Kind::Button && !units.empty() && actsOnField(units.back())) {
           units.back().push_back(e);
         } else {
           units.push_back({e});
@@ -173,6 +176,14 @@ class FormView::Builder {
       v->addLayout(row);
     }
     if (!anyExpands) v->addStretch(1);
+  }
+
+  // A labelled edit, alone or with its up-down: the button that comes right after it belongs to it.
+  template <class Unit>
+  static bool actsOnField(const Unit& unit) {
+    const tk::Control* first = unit.front().control;
+    if (first->kind() != tk::Kind::Edit || first->layout.label.empty()) return false;
+    return unit.size() == 1 || (unit.size() == 2 && unit.back().control->kind() == tk::Kind::UpDown);
   }
 
   QWidget* build(tk::Control& c, QWidget* parent) {
@@ -242,6 +253,8 @@ class FormView::Builder {
       // A page taller or wider than the window scrolls.
       auto* scroll = new QScrollArea(t.tabs());
       scroll->setWidgetResizable(true);
+      // Not a stop of its own for Tab: the keyboard goes from control to control of the page.
+      scroll->setFocusPolicy(Qt::NoFocus);
       scroll->setFrameShape(QFrame::NoFrame);
       auto* content = new QWidget(scroll);
       auto* flow = new PageFlowLayout(content);

@@ -1,5 +1,7 @@
 #include "qt/leaf_bindings.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -101,6 +103,23 @@ class TrackBarBinding : public Binding {
 // The widget property that tells a marked edit, for the view and its tests.
 constexpr const char* kInvalid = "velnorInvalid";
 
+// Why an edit is framed red: the characters in it the camera cannot take, each named once.
+QString whyMarked(const tk::Edit& e) {
+  QStringList refused;
+  const QString text = q(e.text());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // A character beyond ASCII is one character, however many bytes it takes.
+    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString one = text.mid(i, n);
+    i += n - 1;
+    const QString shown = QLatin1Char('"') + one + QLatin1Char('"');
+    if (!e.accepts(one.toStdString()) && !refused.contains(shown)) refused << shown;
+  }
+  if (refused.isEmpty()) return QStringLiteral("Red frame: the camera cannot take this text, so it is not sent as typed");
+  return QStringLiteral("Red frame: the camera cannot take %1 here, so the text is not sent as typed")
+      .arg(refused.join(QStringLiteral(", ")));
+}
+
 class EditBinding : public Binding {
  public:
   EditBinding(tk::Edit& c, QLineEdit* w, QWidget* cell) : Binding(c, cell, w), c_(c), w_(w) {
@@ -118,6 +137,7 @@ class EditBinding : public Binding {
       w_->setProperty(kInvalid, marked);
       w_->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
     }
+    showWhyMarked(marked);
     QString t = q(c_.text());
     // The limit holds for typing only: a longer text set from code is shown whole.
     w_->setMaxLength(c_.maxLength() > 0 ? std::max<int>(c_.maxLength(), static_cast<int>(t.size())) : 32767);
@@ -126,8 +146,23 @@ class EditBinding : public Binding {
   }
 
  private:
+  // The red frame explains itself on hover: a line of the tooltip names what the field cannot
+  // take, and goes when the text is right again.
+  void showWhyMarked(bool marked) {
+    QString why;
+    if (marked) why = whyMarked(c_);
+    if (why == shownWhy_) return;
+    QStringList lines = w_->toolTip().split('\n', Qt::SkipEmptyParts);
+    if (!shownWhy_.isEmpty()) lines.removeAll(shownWhy_);
+    // Right under the setting's name, above a note that the setting is not read yet.
+    if (!why.isEmpty()) lines.insert(std::min<qsizetype>(1, lines.size()), why);
+    w_->setToolTip(lines.join('\n'));
+    shownWhy_ = why;
+  }
+
   tk::Edit& c_;
   QLineEdit* w_;
+  QString shownWhy_;
 };
 
 // Two small arrow buttons, one above the other.

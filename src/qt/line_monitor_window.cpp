@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,6 +30,14 @@
 #include "toolkit/value_text.h"
 
 namespace velnor::qt {
+namespace {
+
+// The window's width as it opens, and the most it needs: beside the main window on a 1366 screen.
+constexpr int kWidth = 600;
+// The class drop-down's width in characters: "9F DSP send-set read" whole, longer names cut.
+constexpr int kClassChars = 20;
+
+}  // namespace
 
 // The rows the filter shows, as the record's entry numbers; texts are made only for the rows
 // drawn. Live, the entries are read from the record; paused, from a copy taken at the pause.
@@ -136,7 +145,8 @@ class LineMonitorTable : public QAbstractTableModel {
 LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
     : QWidget(parent, Qt::Window), mw_(mw), model_(std::make_unique<LineMonitorTable>(*mw.monitor)) {
   setWindowTitle(QStringLiteral("Line Monitor - ") + q(mw.link->port().deviceName()));  // names the link
-  resize(760, 420);
+  // Beside the main window (760 pixels wide) on a 1366-pixel screen.
+  resize(kWidth, 420);
 
   pause_ = new QCheckBox(QStringLiteral("Pause"), this);
   filter_ = new QComboBox(this);
@@ -144,6 +154,11 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   for (const CommandClass& c : commandClasses()) {
     filter_->addItem(q(text::hex2(c.c0) + " " + c.name), static_cast<int>(c.c0));
   }
+  // The drop-down keeps its width whatever class names it holds, so the window does not widen
+  // when a class is added; its list opens as wide as its longest name.
+  filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  filter_->setMinimumContentsLength(kClassChars);
+  filter_->view()->setMinimumWidth(filter_->view()->sizeHintForColumn(0) + 2 * filter_->view()->frameWidth() + 24);
   errorsOnly_ = new QCheckBox(QStringLiteral("Errors only"), this);
   errorsOnly_->setToolTip(QStringLiteral("Only dropped replies, stray bytes, error replies, replies passed over, "
                                          "frames sent again and port failures"));
@@ -160,16 +175,20 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
   auto* saveButton = new QPushButton(QStringLiteral("Save..."), this);
   count_ = new QLabel(this);
 
+  // Two rows, so the window is narrow enough to sit beside the main window with every control
+  // whole: what the list shows, then the search and what to do with the lines.
   auto* bar = new QHBoxLayout;
   bar->addWidget(pause_);
   bar->addWidget(new QLabel(QStringLiteral("Class"), this));
   bar->addWidget(filter_);
   bar->addWidget(errorsOnly_);
-  bar->addWidget(search_, 1);
-  bar->addWidget(clearButton);
-  bar->addWidget(copyButton);
-  bar->addWidget(saveButton);
+  bar->addStretch(1);
   bar->addWidget(count_);
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(search_, 1);
+  actions->addWidget(clearButton);
+  actions->addWidget(copyButton);
+  actions->addWidget(saveButton);
 
   view_ = new QTableView(this);
   view_->setModel(model_.get());
@@ -187,6 +206,7 @@ LineMonitorWindow::LineMonitorWindow(MainWindow& mw, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
+  layout->addLayout(actions);
   layout->addWidget(view_, 1);
 
   connect(pause_, &QCheckBox::toggled, this, [this](bool on) { setPaused(on); });

@@ -85,7 +85,13 @@ QString qtNameFilter(const std::string& filter) {
       // "*.*" means every file; on Linux many files have no dot.
       patterns << (p.trimmed() == "*.*" ? QStringLiteral("*") : p.trimmed());
     }
-    out << QStringLiteral("%1 (%2)").arg(description, patterns.join(' '));
+    // A description that already ends in its patterns ("Data (*.dat)") keeps them once.
+    const QString shown = QStringLiteral("(%1)").arg(patterns.join(' '));
+    if (description.endsWith(shown)) {
+      out << description;
+    } else {
+      out << QStringLiteral("%1 %2").arg(description, shown);
+    }
   }
   return out.join(QStringLiteral(";;"));
 }

@@ -13,8 +13,12 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabWidget>
+#include <utility>
 
 #include "qt/binding.h"
+#include "qt/container_bindings.h"
+#include "qt/focus.h"
 #include "qt/form_view.h"
 #include "qt/line_monitor_window.h"
 #include "shell/app.h"
@@ -98,6 +102,9 @@ void View::buildMainWindow(MainWindow& mw) {
   form1_ = std::make_unique<FormView>(mw.form, true);
   mw.onShowLineMonitor = [this, &mw] { showLineMonitor(mw); };
   addKeys(mw);
+  // The window opens with the focus on the page, not in the first control there is (the top
+  // bar's camera ID, where typed digits would change the ID of every command).
+  if (auto* tabs = dynamic_cast<TabControlBinding*>(form1_->binding(*mw.PageControl1))) restOnPage(tabs->tabs()->currentWidget());
 }
 
 void View::addKeys(MainWindow& mw) {
@@ -112,6 +119,33 @@ void View::addKeys(MainWindow& mw) {
     QObject::connect(esc, &QShortcut::activated, cancel, [cancel] {
       if (cancel->isVisible() && cancel->isEnabled()) cancel->click();
     });
+  }
+  // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one before,
+  // wherever the focus is in the window; a page that cannot be chosen is passed over.
+  if (auto* tabs = dynamic_cast<TabControlBinding*>(form1_->binding(*mw.PageControl1))) {
+    QTabWidget* t = tabs->tabs();
+    auto step = [t](int by) {
+      const int n = t->count();
+      for (int k = 1; k < n; ++k) {
+        const int i = ((t->currentIndex() + by * k) % n + n) % n;
+        if (t->isTabEnabled(i)) {
+          t->setCurrentIndex(i);
+          return;
+        }
+      }
+    };
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_Tab, +1},
+        {Qt::CTRL | Qt::Key_PageDown, +1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+        {Qt::CTRL | Qt::Key_PageUp, -1},
+    };
+    for (const auto& [key, by] : keys) {
+      auto* shortcut = new QShortcut(QKeySequence(key), w);
+      shortcut->setContext(Qt::WindowShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, t, [step, by = by] { step(by); });
+    }
   }
   // F10 opens the first menu; the arrow keys go on from there.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w);

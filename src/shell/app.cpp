@@ -44,6 +44,8 @@ void App::declareForm2() {
   portDevice_ = &g.add<tk::Label>("PortDevice");
   auto& go = g.add<tk::Button>("Com_Port_Go", "GO");
   go.onClick = [this] { Com_Port_GoClick(); };
+  // Enter in the address field presses "GO", as in a dialog whose default button it is.
+  netAddress_->onEnter = [&go] { go.userClick(); };
   for (const char* n : {"Com1_OPEN", "Com2_OPEN", "Com3_OPEN", "Com4_OPEN"}) form2_.add<tk::CheckBox>(n, n).hide();
   showPortDevice();
 }

@@ -72,8 +72,10 @@ MainWindow::~MainWindow() {
 void MainWindow::declareFrame() {
   auto& menu = form.add<tk::MenuItem>("MainMenu1");
   auto& camera = menu.add<tk::MenuItem>("camera1", "Camera");
-  camera.add<tk::MenuItem>("SW1");
-  camera.add<tk::MenuItem>("Reset1");
+  // The design's three items without caption or action: kept by name, never drawn, so the menu
+  // holds no blank line that highlights and does nothing.
+  camera.add<tk::MenuItem>("SW1").hide();
+  camera.add<tk::MenuItem>("Reset1").hide();
   // The tool's own entries: a profile of the connected camera's settings.
   const std::pair<const char*, const char*> profileItems[] = {
       {"ProfileSave1", "Save Profile..."}, {"ProfileCompare1", "Compare with Profile..."}, {"ProfileApply1", "Apply Profile..."}};
@@ -82,7 +84,7 @@ void MainWindow::declareFrame() {
       if (onProfile) onProfile(op);
     };
   }
-  camera.add<tk::MenuItem>("Exit1");
+  camera.add<tk::MenuItem>("Exit1").hide();
   auto& option = menu.add<tk::MenuItem>("SW2", "Option");
   auto& sw3 = option.add<tk::MenuItem>("SW3", "SW");
   sw3.onClick = [this] {

@@ -70,6 +70,17 @@ TEST(Compare, ReadsTheWordsTheFileWritesAndListsWhereTheCameraDiffers) {
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
 }
 
+// A camera that holds the file's words gets a list that says so, not an empty one.
+TEST(Compare, AListWithoutDifferencesSaysThereAreNone) {
+  FilesRig r;
+  r.rig.cam.mem.eeprom1[0x010] = 0x1111;
+  compareFile(r, "same.dat", line(0x92, 0x010, 0x1111) + "8F00000000\r\n");
+  ASSERT_EQ(r.rig.dialogs.lists.size(), 1u);
+  EXPECT_EQ(r.rig.dialogs.lists[0].header, "same.dat: 1 word compared, 0 differ; lines skipped (no word write): 1");
+  EXPECT_EQ(r.rig.dialogs.lists[0].rows,
+            std::vector<std::string>{"No differences: the camera holds every word as the file writes it."});
+}
+
 TEST(Compare, TheListIsSavedAsTextAndAFailedSaveIsReported) {
   FilesRig r;
   r.rig.cam.mem.eeprom2[0x3FE] = 0xBEEF;

@@ -9,7 +9,11 @@ TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
   };
   const Case cases[] = {
       // "*.*" means every file, also those without a dot.
-      {"データ(*.dat)|*.dat|すべてのファイル|*.*", "データ(*.dat) (*.dat);;すべてのファイル (*)"},
+      // A description that names its patterns keeps them once.
+      {"データ(*.dat)|*.dat|すべてのファイル|*.*", "データ(*.dat);;すべてのファイル (*)"},
+      {"Data (*.dat)|*.dat|All files|*.*", "Data (*.dat);;All files (*)"},
+      {"Text(*.txt)|*.txt|All files|*.*", "Text(*.txt);;All files (*)"},
+      {"Data (*.dat)|*.dat;*.txt", "Data (*.dat) (*.dat *.txt)"},
       {"Text|*.txt;*.log", "Text (*.txt *.log)"},
       {"", ""},
   };

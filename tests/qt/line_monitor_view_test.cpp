@@ -81,7 +81,7 @@ TEST(LineMonitorView, MenuOpensTheMonitorWithPauseFilterAndCopy) {
   if (!dir.isEmpty()) {
     w->table()->clearSelection();
     w->setClassFilter(-1);
-    w->resize(760, 420);
+    w->resize(600, 420);
     QApplication::processEvents();
     QDir().mkpath(dir);
     w->grab().save(dir + QStringLiteral("/line_monitor.png"));

@@ -98,3 +98,17 @@ TEST(ChooserNetwork, AMalformedAddressIsRefusedUnderTheFieldAndNothingOpens) {
 }
 
 }  // namespace
+
+// Enter in the address field presses "GO": with an address, as with the field left empty.
+TEST(ChooserNetwork, EnterInTheFieldPressesGo) {
+  ChooserRig r;
+  r.field().userEditText("tcp://10.0.0.9:2000");
+  r.field().userEnter();
+  ASSERT_NE(r.app->form1(), nullptr);
+  EXPECT_EQ(r.opened, std::vector<std::string>{"tcp://10.0.0.9:2000"});
+  r.exitMainWindow();
+  r.field().userClear();
+  r.field().userEnter();
+  ASSERT_NE(r.app->form1(), nullptr);
+  EXPECT_EQ(r.opened.back(), "Com1");
+}
