@@ -607,10 +607,10 @@ TEST(LinkRegression, WorkStartedBesideOtherWorkKeepsItsOwnAnswers) {
   });
 }
 
-// A page's read refused by the camera (a bare error answer) goes out again once the line has
-// settled; resends turned off meanwhile must not leave it standing with the busy flag set and
-// nothing outstanding.
-TEST(LinkRegression, APageReadRefusedJustBeforeResendsAreTurnedOffStillGoesOutAgain) {
+// A page's read refused by the camera (a bare error answer) is to go out again once the line has
+// settled; resends turned off meanwhile end its chain there, with the link free, not standing
+// with the busy flag set and nothing outstanding.
+TEST(LinkRegression, APageReadRefusedJustBeforeResendsAreTurnedOffEndsItsChainWithTheLinkFree) {
   const CameraParams refusing = recorded(true, 38400, {0, 0, 0, 0, 0, 0, 0, 39, 69, 0, 0, 1}, 1, 60571u, 1);
   expectAllHold({{"failed before: 4.stall.nothing-due",
                   refusing,
