@@ -109,6 +109,8 @@ class Dialogs : public tk::Dialogs {
   std::function<void()> onBox;
   tk::Answer message(const std::string&, const std::string& text, tk::Buttons, tk::Icon,
                      const std::string& detail) override {
+    // "Cancel" during a transfer asks first: the soak means it.
+    if (text.find(" is still running. Stop it") != std::string::npos) return tk::Answer::Yes;
     ++boxes;
     // A transfer gave a word up after its last try: nothing is outstanding any more.
     if (text.find(" stopped at ") != std::string::npos) {

@@ -1,6 +1,18 @@
 #include "camsim/loopback_port.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace camsim {
+namespace {
+// The system's error number whose text the reason is, as a real port's open would give it.
+int errorNumberOf(const std::string& reason) {
+  for (int n = 1; n < 200; ++n) {
+    if (reason == std::strerror(n)) return n;
+  }
+  return EIO;
+}
+}  // namespace
 
 LoopbackPort::LoopbackPort(Camera& camera, tk::Scheduler& scheduler, std::string name)
     : camera_(camera), scheduler_(scheduler), name_(std::move(name)), alive_(std::make_shared<bool>(true)) {}
@@ -11,7 +23,7 @@ bool LoopbackPort::open() {
   if (open_) return true;
   if (!failNextOpen.empty()) {
     error_ = failNextOpen;
-    errorCode_ = 2;
+    errorCode_ = errorNumberOf(failNextOpen);
     failNextOpen.clear();
     return false;
   }

@@ -166,19 +166,23 @@ void Connection::PONTimer1Timer() {
     PONTimer1->stop();
     link_.setSearching(false);
     status_.setPanel(0, kNotConnect);
-    showLine(kLineNotFound);
+    showSearchLine(kLineNotFound);
     return;
   }
-  if (s_.probeIndex == 1) showLine(kLineSearching);
+  if (s_.probeIndex == 1) showSearchLine(kLineSearching);
   const Rate& rate = kRates[s_.probeIndex - 1];
   Label179->setCaption(rate.text);
   status_.setPanel(0, rate.tryText);
   int stopFlag = T_stop_bit->itemIndex() == 1 ? 1 : 0;
   Label183->setCaption(stopFlag ? "2bit" : "1bit");
-  if (s_.probeIndex == 1) link_.rearmLineErrorReport();
+  // A port that could not be opened has been told of already, at the start-up's first try.
+  if (s_.probeIndex == 1 && !link_.openFailed()) link_.rearmLineErrorReport();
   for (auto& hook : probeHooks) hook();
   // A port that cannot be opened has been reported; this tick sends nothing.
-  if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) return;
+  if (!link_.CnctDataLink(s_.chosenPort, rate.baud, stopFlag)) {
+    showSearchLine(kLineSearching);
+    return;
+  }
   probeWaitsForPort_ = !link_.port().ready();
   if (probeWaitsForPort_) return;
   link_.resetParser();
@@ -209,6 +213,7 @@ void Connection::onValidReply() {
     // Only the line settings read's own answer gives the camera's stop bits; an error reply to
     // it, or a reply that came unasked, proves the rate alone, and the tool's stop bits stay.
     const bool lineSettings = link_.R(0) == 0x89 && link_.R(1) == 0x11;
+    answeredItem_ = lineSettings && link_.R(2) <= 2 ? link_.R(2) : -1;
     s_.probeLineFormat = lineSettings ? link_.R(3) : T_stop_bit->itemIndex() == 1 ? kTwoStopBits : kOneStopBit;
     link_.tellFate(kFirstContactFate);
     // The answer to a command the user sent before the search's first tick (a transfer's first
@@ -302,7 +307,23 @@ void Connection::showLine(const std::string& state) {
   status_.setLine(device.empty() ? state : device + " " + state);
 }
 
+void Connection::showSearchLine(const char* state) {
+  if (link_.openFailed()) {
+    status_.setLine("cannot open " + link_.port().deviceName() + ": " + link_.port().errorString());
+  } else {
+    showLine(state);
+  }
+}
+
 void Connection::showSettings(const char* rate, bool twoStopBits) {
+  if (!link_.port().setsLineSettings()) {
+    // The rate the tool sets never reaches the server's serial port: only the camera's own
+    // answer says what the line runs at.
+    showLine(answeredItem_ >= 0 ? std::string(kRates[answeredItem_].text) + (twoStopBits ? " 2 stop bits" : " 1 stop bit") +
+                                      ", as the camera says (the server's port sets the rate)"
+                                : "the server's port sets the rate");
+    return;
+  }
   showLine(std::string(rate) + (twoStopBits ? " 2 stop bits" : " 1 stop bit"));
 }
 
@@ -310,6 +331,10 @@ void Connection::CancelPushClick() {
   // "Cancel" keeps the full start-up: the remembered line is not tried again.
   QuickTimer->stop();
   quickItem_ = -1;
+  // A port that could not be opened is told of again, once, as the search tries it anew. (After a
+  // line failure the search's first tick does that, once it has opened the port again: a timer's
+  // frame meanwhile finds the port closed, which the user has been told.)
+  if (link_.openFailed()) link_.rearmLineErrorReport();
   if (link_.busy() == 1) link_.clearBusy();
   if (link_.port().reconnectsOnCancel()) link_.closePort();
   for (auto& hook : cancelHooks) hook();

@@ -109,7 +109,12 @@ class Connection {
   bool probeWaitsForPort_ = false;
   // The rate item (0..2) of the remembered line being tried, -1 when none is.
   int quickItem_ = -1;
+  // The rate item (0..2) the camera said it runs at in its first answer, -1 when that answer
+  // did not say: over a raw network port the rate the tool set means nothing.
+  int answeredItem_ = -1;
   bool tryRemembered();
+  // The line row after a port that could not be opened, or the search's own text.
+  void showSearchLine(const char* state);
 };
 
 }  // namespace velnor

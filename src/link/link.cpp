@@ -73,18 +73,21 @@ double Link::minAnswerMs() const {
 
 void Link::writeFrame() {
   std::string hex = frameHex(buf);
+  if (!port_.isOpen()) {
+    // Nothing goes into a closed port, so nothing is listed or traced as sent. The command stays
+    // outstanding, as after a lost reply: "Cancel" starts the link again. After a line failure
+    // or a port that could not be opened the user has been told already.
+    if (ui_.dialogs && !lineErrorReported_ && !openErrorReported_) {
+      ui_.dialogs->message(kAppTitle, tk::translated(kNotOpenText), tk::Buttons::Ok, tk::Icon::Error);
+    }
+    // Nothing reaches the camera: a transfer started now ends at once, as on a line that fails.
+    for (auto& f : lineFailed) f();
+    return;
+  }
   if (trace) trace("TX", hex);
   notify(LineKind::Sent, buf, 7);
   ++framesSent;
-  if (!port_.isOpen()) {
-    // The command stays outstanding, as after a lost reply: "Cancel" starts the link again.
-    // After a line failure the user has been told already.
-    if (ui_.dialogs && !lineErrorReported_) ui_.dialogs->message(kAppTitle, tk::translated(kNotOpenText), tk::Buttons::Ok, tk::Icon::Error);
-    // Nothing reaches the camera: a transfer started now ends at once, as on a line that fails.
-    for (auto& f : lineFailed) f();
-  } else if (!port_.write(buf, 7)) {
-    reportLineError();
-  }
+  if (!port_.write(buf, 7)) reportLineError();
   if (ui_.status) {
     ui_.status->setPanel(1, hex);
     ui_.status->setPanel(2, "");
@@ -410,13 +413,19 @@ bool Link::CnctDataLink(int portNo, int baud, int stopFlag) {
     return true;
   }
   if (!port_.open()) {
+    openFailed_ = true;
     tellPort(PortEvent::OpenFailed);
-    if (ui_.dialogs) {
-      ui_.dialogs->message(kAppTitle, withCode(kOpenErrorText, -1), tk::Buttons::Ok, tk::Icon::Error,
+    // Told once: the search tries again at each tick, and a box a second would leave the user no
+    // moment to reach "Exit". The line row keeps saying why.
+    if (ui_.dialogs && !openErrorReported_) {
+      openErrorReported_ = true;
+      ui_.dialogs->message(kAppTitle, withCode(kOpenErrorText, port_.errorCode()), tk::Buttons::Ok, tk::Icon::Error,
                            port_.deviceName() + ": " + port_.errorString());
     }
     return false;
   }
+  openFailed_ = false;
+  openErrorReported_ = false;
   parser_.reset();
   tellPort(PortEvent::Opened);
   return true;
@@ -436,6 +445,14 @@ void Link::reportLineError() {
   const bool opening = port_.failedOpening();
   std::string reason = port_.deviceName() + ": " + port_.errorString();
   port_.close();
+  // The command outstanding is not tried again into the closed port, nor is one held back while
+  // the line settles sent; its answer cannot come. So no try runs out while the box is up and
+  // blames the camera for what the line did.
+  machine_.stopResending();
+  machine_.dropWaiting();
+  rearm();
+  // The port's observers (the line row, the hint) tell the cause at once; what it ends (a
+  // transfer's message) comes once the box telling the cause is closed.
   tellPort(opening ? PortEvent::OpenFailed : PortEvent::LineFailed);
   if (ui_.dialogs) {
     ui_.dialogs->message(kAppTitle, withCode(opening ? kOpenErrorText : kIoErrorText, code), tk::Buttons::Ok,

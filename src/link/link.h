@@ -167,7 +167,12 @@ class Link {
   void closePort();
   // The probe's first tick: the next line failure is reported. Until then one report covers
   // them all, so a network port that fails to connect on every probe tick tells the user once.
-  void rearmLineErrorReport() { lineErrorReported_ = false; }
+  void rearmLineErrorReport() {
+    lineErrorReported_ = false;
+    openErrorReported_ = false;
+  }
+  // The port could not be opened at the last try (the reason is the port's errorString()).
+  bool openFailed() const { return openFailed_; }
   // A command in buf waits to go out until the line settles or drains.
   bool commandWaiting() const { return machine_.commandWaiting(); }
   void setCommMode(tk::RadioGroup* g) { ui_.commMode = g; }
@@ -260,6 +265,8 @@ class Link {
   uint64_t armGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool lineErrorReported_ = false;
+  // A port that cannot be opened is told once a search, not at each of its ticks.
+  bool openErrorReported_ = false, openFailed_ = false;
   std::string stray_;
   std::vector<uint8_t> strayBytes_;
 };

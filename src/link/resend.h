@@ -45,7 +45,8 @@ class Resender {
   bool verify() const { return verify_; }
 
   // What stopped a transfer before its end.
-  enum class Stop { Cancel, Reset, StartUp, Probe, Replaced, PageLeft, LineFailed, ResendsOff };
+  // Exit: the main window closes, as the user chose; like "Cancel" and "Reset" it says nothing.
+  enum class Stop { Cancel, Reset, StartUp, Probe, Replaced, PageLeft, LineFailed, ResendsOff, Exit };
   struct Transfer {
     std::string what;  // "The EEPROM 1 dump", "The upload", ...
     std::string label;  // how the note names it while it runs: "EEPROM 1 dump", "Upload", ...
@@ -78,6 +79,8 @@ class Resender {
   // Stops the transfer that runs, telling its owner.
   void stop(Stop why);
   bool active() const { return active_; }
+  // How the running transfer names itself in a message ("The EEPROM 1 dump"); empty when none runs.
+  std::string running() const { return active_ ? transfer_.what : std::string(); }
   // How many transfers were stopped before their end, and why the last one was.
   int stops() const { return stops_; }
   Stop lastStop() const { return lastStop_; }

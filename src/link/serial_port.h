@@ -40,6 +40,9 @@ class SerialPort {
   // could not be made, a server of the wrong kind): the port never carried a byte of the
   // camera's, and the user is told it could not be opened rather than that the line failed.
   virtual bool failedOpening() const { return false; }
+  // The rate and stop bits the tool sets reach the line. A raw network port passes bytes only:
+  // the server's own serial port runs the rate it was given, whatever the tool asks for.
+  virtual bool setsLineSettings() const { return true; }
 
   // Bytes have arrived (runs on the GUI thread).
   std::function<void()> onReceive;

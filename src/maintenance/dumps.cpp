@@ -54,6 +54,15 @@ void Dumps::sendRead(Which w, int address) {
   }
 }
 
+namespace {
+// A dump that wrote no file leaves neither a bar part way nor the name of a file that was not
+// written: both read as the start of a dump, as before it.
+void showNoFile(tk::ProgressBar& bar, tk::Panel& name) {
+  bar.setPosition(0);
+  name.setCaption("");
+}
+}  // namespace
+
 void Dumps::startDump(Which w) {
   if (!link_.Trans_chk()) return;
   const Kind& k = kKinds[w];
@@ -77,14 +86,16 @@ void Dumps::startDump(Which w) {
   t.where = [registerRead = k.registerRead](const uint8_t* f) {
     return "word " + (registerRead ? text::hex2(f[1]) : text::hex4(static_cast<uint16_t>(f[1] << 8 | f[2])));
   };
-  t.giveUp = [this](const std::string& message) {
+  t.giveUp = [this, w](const std::string& message) {
     running_ = -1;
+    showNoFile(*bars[w], *panels[w]);
     dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
-  t.stopped = [this](Resender::Stop, const std::string& message) {
+  t.stopped = [this, w](Resender::Stop, const std::string& message) {
     // Nothing of it stays: the words read so far are dropped, and a late answer to its last read
     // finds no dump to carry on.
     running_ = -1;
+    showNoFile(*bars[w], *panels[w]);
     if (!message.empty()) dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
   };
   reads_.start(static_cast<size_t>(k.words), resender_.verify());
@@ -129,6 +140,7 @@ void Dumps::dumpReply(Which w) {
 void Dumps::neverAgreed(Which w) {
   running_ = -1;
   resender_.end();
+  showNoFile(*bars[w], *panels[w]);
   const auto a = static_cast<int>(reads_.current());
   const std::string where = kKinds[w].registerRead ? text::hex2(static_cast<uint8_t>(a)) : text::hex4(static_cast<uint16_t>(a));
   dialogs_.message(kAppTitle,
@@ -145,6 +157,7 @@ void Dumps::writeDumpFile(Which w) {
   std::string bytes = cmdfile::dumpFile(k.lineClass, reads_.values().data(), k.lines);
   if (auto why = tk::writeFileAtomically(path, bytes)) {
     resender_.end();
+    showNoFile(*bars[w], *panels[w]);
     showFileWriteError(dialogs_, *why);
     return;
   }

@@ -35,6 +35,7 @@ T& findOrAdd(tk::Form& form, tk::Control& parent, const std::string& name) {
 std::string reason(int err) { return std::strerror(err); }
 
 constexpr const char* kFileShrank = "The file became shorter while it was being sent";
+constexpr const char* kFileChanged = "The file changed since the upload stopped";
 
 }  // namespace
 
@@ -126,28 +127,85 @@ void Uploads::startUpload(Which w) {
   linesSent_ = wordsSent_ = 0;
   memory_ = -1;
   readingBack_ = false;
+  std::optional<Unfinished> before = unfinished_;
+  const bool finishing = offerFinish(w, *path);
+  if (!file_) return;
+  // The question's box lets timers run, as the file dialog does.
+  if (!link_.Trans_chk()) {
+    closeFile();
+    unfinished_ = before;
+    dialogs_.message("Upload", "Another command is waiting for the camera's answer; nothing of this file was sent.",
+                     tk::Buttons::Ok, tk::Icon::Warning);
+    return;
+  }
   Resender::Transfer t;
   t.what = "The upload";
   t.label = "Upload";
   t.where = [this](const uint8_t*) { return "line " + std::to_string(sentLine_); };
-  t.giveUp = [this](const std::string& message) {
+  t.giveUp = [this, w](const std::string& message) {
     closeFile();
+    unfinished_ = Unfinished{w, panels[w]->caption(), size_, mtimeNs_, confirmedLine_};
     dialogs_.message(kAppTitle, message + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
   };
-  t.stopped = [this, w](Resender::Stop, const std::string& message) {
+  t.stopped = [this, w](Resender::Stop why, const std::string& message) {
     // Nothing more of the file goes out, and the pages route their replies to their own
     // handlers again.
     closeFile();
     if (w == Fac) session_.facUpload = 0;
     if (w == Tool) session_.toolSubMode = 0;
-    if (!message.empty()) dialogs_.message(kAppTitle, message + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
+    unfinished_ = Unfinished{w, panels[w]->caption(), size_, mtimeNs_, confirmedLine_};
+    // Closing the window was asked about, and said what stays in the camera.
+    if (why == Resender::Stop::Exit) return;
+    // "Cancel" was asked about too, but what the camera holds now is known only here.
+    std::string what = message;
+    if (what.empty() && why == Resender::Stop::Cancel) what = "\"Cancel\" stopped the upload at line " + std::to_string(sentLine_) + ".";
+    if (!what.empty()) dialogs_.message(kAppTitle, what + " " + partlyWritten(), tk::Buttons::Ok, tk::Icon::Error);
   };
   resender_.begin(std::move(t));
+  if (finishing) {
+    bars[w]->setPosition(barPosition(reader_->position()));
+    nextLine(w);
+    return;
+  }
   if (make_frec()) {
     sendLine();
   } else {
     ended(w);
   }
+}
+
+bool Uploads::offerFinish(Which w, const std::string& path) {
+  std::optional<Unfinished> u;
+  u.swap(unfinished_);
+  // Only the very file that stopped, unchanged since, goes on where it stopped.
+  if (!u || u->which != w || u->path != path || u->size != size_ || u->mtimeNs != mtimeNs_ || u->confirmed == 0) {
+    return false;
+  }
+  const std::string from = std::to_string(u->confirmed + 1);
+  if (dialogs_.message(kAppTitle,
+                       "The camera holds lines 1 to " + std::to_string(u->confirmed) + " of " + path +
+                           " from the upload that stopped. Finish the upload from line " + from +
+                           "? (No sends the whole file again from line 1.)",
+                       tk::Buttons::YesNo, tk::Icon::Question) != tk::Answer::Yes) {
+    return false;
+  }
+  if (!file_) return false;
+  // The lines the camera confirmed are counted for the note at the end, not sent again.
+  std::string line;
+  for (uint64_t n = 0; n < u->confirmed; ++n) {
+    std::optional<cmdfile::Frame5> f;
+    if (reader_->next(line) == cmdfile::LineReader::Got::Line) f = cmdfile::frameOf(line);
+    if (!f) {
+      // Not the file it was after all: nothing of it is sent.
+      closeFile();
+      showFileReadError(dialogs_, kFileChanged);
+      return false;
+    }
+    frame = *f;
+    count(frame);
+  }
+  sentLine_ = confirmedLine_ = u->confirmed;
+  return true;
 }
 
 void Uploads::ended(Which w) {
@@ -163,33 +221,46 @@ void Uploads::ended(Which w) {
                                   : "Upload: " + counted(linesSent_, " line", " lines") + " sent from " + path);
 }
 
-// What the camera holds after an upload that stopped before its reset line.
+// What the camera holds after an upload that stopped before its reset line, and the two ways on.
 std::string Uploads::partlyWritten() const {
-  std::string confirmed = confirmedLine_ ? "The camera confirmed every line up to line " + std::to_string(confirmedLine_) + "."
-                                         : "The camera confirmed no line of the file.";
-  return confirmed +
-         " It now holds a partly written memory and was not restarted; running the upload again is safe, it writes "
-         "every line again.";
+  const uint64_t next = confirmedLine_ + 1;
+  std::string held = confirmedLine_ ? "The camera holds lines 1 to " + std::to_string(confirmedLine_) +
+                                          " of the file, written and confirmed"
+                                    : "The camera confirmed no line of the file";
+  held += sentLine_ >= next ? "; line " + std::to_string(next) +
+                                  " went out but was not confirmed, and the lines after it were not sent."
+                            : "; the lines after it were not sent.";
+  if (confirmedLine_ == 0) {
+    return held + " It was not restarted. Running the upload again sends the whole file; \"Reset\" restarts the camera "
+                  "as it now is.";
+  }
+  const std::string button = unfinished_ ? buttons[unfinished_->which]->caption() : std::string("PC-->Camera");
+  return held + " It was not restarted. To finish the upload, press \"" + button +
+         "\" again and choose the same file: it goes on from line " + std::to_string(next) +
+         ". \"Reset\" restarts the camera as it now is.";
+}
+
+void Uploads::count(const cmdfile::Frame5& f) {
+  ++linesSent_;
+  lineMemory_ = -1;
+  if (f[0] == cmdfile::kResetClass) return;
+  int m = -2;
+  for (int i = 0; i < 3; ++i) {
+    for (uint8_t wc : Compare::kMemories[i].writeClasses) {
+      if (wc && wc == f[0]) m = i;
+    }
+  }
+  if (m >= 0) {
+    ++wordsSent_;
+    lineMemory_ = m;
+  }
+  memory_ = memory_ == -1 || memory_ == m ? m : -2;
 }
 
 void Uploads::sendLine() {
   sentLine_ = reader_ ? reader_->lineNumber() : sentLine_ + 1;
-  ++linesSent_;
   writes_ = 1;
-  lineMemory_ = -1;
-  if (frame[0] != cmdfile::kResetClass) {
-    int m = -2;
-    for (int i = 0; i < 3; ++i) {
-      for (uint8_t wc : Compare::kMemories[i].writeClasses) {
-        if (wc && wc == frame[0]) m = i;
-      }
-    }
-    if (m >= 0) {
-      ++wordsSent_;
-      lineMemory_ = m;
-    }
-    memory_ = memory_ == -1 || memory_ == m ? m : -2;
-  }
+  count(frame);
   resender_.send(frame[0], frame[1], frame[2], frame[3], frame[4], 4);
 }
 
@@ -238,6 +309,7 @@ bool Uploads::openChecked(const std::string& path) {
   file_ = f;
   reader_.emplace(f);
   size_ = static_cast<uint64_t>(st.st_size);
+  mtimeNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   barUnit_ = size_ > static_cast<uint64_t>(INT_MAX) ? size_ / static_cast<uint64_t>(INT_MAX) + 1 : 1;
   return true;
 }
@@ -330,6 +402,7 @@ void Uploads::uploadReply(Which w) {
     resender_.end();
     link_.clearBusy();
     closeFile();
+    unfinished_ = Unfinished{w, panels[w]->caption(), size_, mtimeNs_, confirmedLine_};
     dialogs_.message(kAppTitle,
                      "The upload stopped at line " + std::to_string(sentLine_) + ": the camera answered that it holds " +
                          text::hex4(static_cast<uint16_t>(link_.R(3) << 8 | link_.R(4))) + " where " +
@@ -369,6 +442,7 @@ void Uploads::readBackReply(Which w) {
   if (writes_ >= Resender::kMaxTries) {
     resender_.end();
     closeFile();
+    unfinished_ = Unfinished{w, panels[w]->caption(), size_, mtimeNs_, confirmedLine_};
     dialogs_.message(kAppTitle,
                      "The upload stopped at line " + std::to_string(sentLine_) + ": the camera read back " +
                          text::hex4(held) + " after " + text::hex4(written) + " was written " +

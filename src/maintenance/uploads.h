@@ -78,6 +78,21 @@ class Uploads : public Module {
   // The upload has no more lines to send: done when the file went out whole, else just ended.
   void ended(Which w);
   std::string partlyWritten() const;
+  // The memory and word counts of a line, for the note at the end.
+  void count(const cmdfile::Frame5& f);
+  // An upload that stopped part way can be finished later from the line after the last one the
+  // camera confirmed, if the same file is chosen again unchanged. Asks; true when the person
+  // chose to finish, the lines before it passed over.
+  bool offerFinish(Which w, const std::string& path);
+  struct Unfinished {
+    Which which = EEP;
+    std::string path;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint64_t confirmed = 0;  // lines 1..confirmed are written and confirmed
+  };
+  std::optional<Unfinished> unfinished_;
+  int64_t mtimeNs_ = 0;  // of the file being sent
 
   Modules& modules_;
   Link& link_;

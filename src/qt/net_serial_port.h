@@ -77,6 +77,7 @@ class NetSerialPort : public velnor::SerialPort {
   // is not known over raw TCP.
   bool reconnectsOnCancel() const override { return true; }
   bool failedOpening() const override { return failedOpening_; }
+  bool setsLineSettings() const override { return address_.scheme == velnor::NetAddress::Scheme::Rfc2217; }
   // A connection whose peer has vanished is noticed within about this long of silence.
   static constexpr int kKeepAliveIdleS = 5, kKeepAliveIntervalS = 2, kKeepAliveProbes = 3;
 

@@ -132,9 +132,28 @@ void QtSerialPort::setStopBits(int bits) {
   if (port_.isOpen()) port_.setStopBits(qtStopBits(stopBits_));
 }
 
+namespace {
+// The system's error number behind what QSerialPort reports, as the error boxes give it: the one
+// whose text QSerialPort passed on, else the nearest for its kind of error.
+int systemError(QSerialPort::SerialPortError e, const std::string& text) {
+  for (int n = 1; n < 200; ++n) {
+    if (text == std::strerror(n)) return n;
+  }
+  switch (e) {
+    case QSerialPort::DeviceNotFoundError: return ENOENT;
+    case QSerialPort::PermissionError: return EACCES;
+    case QSerialPort::OpenError: return EBUSY;
+    case QSerialPort::NotOpenError: return EBADF;
+    case QSerialPort::TimeoutError: return ETIMEDOUT;
+    case QSerialPort::UnsupportedOperationError: return ENOTSUP;
+    default: return EIO;
+  }
+}
+}  // namespace
+
 void QtSerialPort::recordError() {
-  errorCode_ = static_cast<int>(port_.error());
   errorString_ = port_.errorString().toStdString();
+  errorCode_ = systemError(port_.error(), errorString_);
 }
 
 void QtSerialPort::explainOpenFailure() {
@@ -144,10 +163,10 @@ void QtSerialPort::explainOpenFailure() {
   if (!lockRefused && port_.error() != QSerialPort::NoError && port_.error() != QSerialPort::UnknownError) return;
   struct stat st;
   if (::stat(device_.c_str(), &st) != 0) {
-    errorCode_ = QSerialPort::DeviceNotFoundError;
+    errorCode_ = errno;
     errorString_ = std::strerror(errno);
   } else {
-    errorCode_ = QSerialPort::PermissionError;
+    errorCode_ = EBUSY;
     errorString_ = std::strerror(EBUSY);
   }
 }
@@ -163,7 +182,7 @@ bool QtSerialPort::open() {
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(qtStopBits(stopBits_));
   if (lockedByOther(device_) || heldExclusivelyByOther(device_)) {
-    errorCode_ = QSerialPort::PermissionError;
+    errorCode_ = EBUSY;
     errorString_ = std::strerror(EBUSY);
     return false;
   }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -101,6 +102,15 @@ void View::buildMainWindow(MainWindow& mw) {
   // The main window always opens at the form's position: the top left corner.
   form1_ = std::make_unique<FormView>(mw.form, true);
   mw.onShowLineMonitor = [this, &mw] { showLineMonitor(mw); };
+  // The title bar's close is "Exit": it asks first while work runs.
+  form1_->window()->onCloseRequest = [&mw] { mw.ExitClick(); };
+  // The line monitor shows this window's line: it closes with it. The window's pointer tells
+  // whether this view still draws the main window (it goes with the view).
+  QPointer<QWidget> drawn = form1_->window();
+  mw.form.onClose = [this, drawn, closing = std::move(mw.form.onClose)] {
+    if (closing) closing();
+    if (drawn && monitor_) monitor_->hide();
+  };
   addKeys(mw);
   // The window opens with the focus on the page, not in the first control there is (the top
   // bar's camera ID, where typed digits would change the ID of every command).

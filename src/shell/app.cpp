@@ -155,6 +155,7 @@ void App::Com_Port_GoClick() {
   if (options_.pump) {
     profileMenu_ = std::make_unique<profiles::ProfileMenu>(*main_, dialogs_, *options_.pump, options_.toolVersion);
     main_->onProfile = [this](int op) { profileMenu_->run(static_cast<profiles::ProfileOp>(op)); };
+    main_->profileRuns = [this] { return profileMenu_ && profileMenu_->running(); };
   }
   wireRememberedLines(*main_);
   main_->FormCreate(index);

@@ -23,6 +23,12 @@ BusyChange::BusyChange(ModuleContext& ctx)
   BusyChangeTimer = &ctx.form.add<tk::Timer>("BusyChangeTimer", kPollMs);
   BusyChangeTimer->onTimer = [this] { BusyChangeTimerTimer(); };
   ctx.form.onGesture = [this](tk::Control& c, bool begins) { gesture(c, begins); };
+  // A setting written later, however it was sent (a typed value, a button), is the person's
+  // change going through: the note of one not sent is over. The page's own reads are not.
+  ctx.link.observers.push_back([this](const LineEvent& e) {
+    const bool settingWrite = e.kind == LineKind::Sent && e.bytes[0] >= 0x80 && e.bytes[0] <= 0x8A && (e.bytes[1] & 0x80);
+    if (settingWrite && depth_ == 0 && status_.note() == kNotSentBusy) status_.setNote("");
+  });
   // Whatever the start-up reads shows the camera's values anyway.
   ctx.connection.startupResets.push_back([this] { BusyChangeTimer->stop(); });
 }

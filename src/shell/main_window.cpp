@@ -112,7 +112,7 @@ void MainWindow::declareFrame() {
   IDUpDown->layout.newRow = false;
   auto& cancel = top.add<tk::Button>("CancelPush", "Cancel");
   cancel.layout.newRow = false;
-  cancel.onClick = [this] { connection->CancelPushClick(); };
+  cancel.onClick = [this] { CancelClick(); };
   auto& reset = top.add<tk::Button>("Reset", "Reset");
   reset.layout.newRow = false;
   reset.onClick = [this] { connection->ResetClick(); };
@@ -142,10 +142,40 @@ void MainWindow::FormCreate(int portIndex) {
   connection->Trans_Create(portIndex);
 }
 
-void MainWindow::FormClose() { link->closePort(); }
+void MainWindow::FormClose() {
+  // The person chose to close: a transfer still running ends as after "Cancel", quietly, and
+  // nothing of this window goes on the line or comes up in a box afterwards (its timers, the
+  // resend of a word, a frame held back while the line settles).
+  resender->stop(Resender::Stop::Exit);
+  for (auto& c : form.all()) {
+    if (c->kind() == tk::Kind::Timer) static_cast<tk::Timer*>(c.get())->stop();
+  }
+  link->setResends(false);
+  link->resetParser();
+  link->clearBusy();
+  link->closePort();
+}
+
+bool MainWindow::confirmStop(bool closing) {
+  std::string what = resender->running();
+  if (what.empty() && profileRuns && profileRuns()) what = "The profile run";
+  if (what.empty()) return true;
+  std::string text = what + " is still running. Stop it" + (closing ? " and close the window?" : "?");
+  if (what == "The upload") {
+    text += closing ? " The camera keeps the lines sent so far and is not restarted."
+                    : " The camera keeps the lines sent so far and is not restarted; the upload can be finished later.";
+  }
+  return dialogs_.message(kAppTitle, text, tk::Buttons::YesNo, tk::Icon::Question) == tk::Answer::Yes;
+}
+
+void MainWindow::CancelClick() {
+  if (!confirmStop(false)) return;
+  connection->CancelPushClick();
+}
 
 void MainWindow::ExitClick() {
-  link->closePort();
+  if (!form.shown()) return;
+  if (!confirmStop(true)) return;
   form.userClose();
 }
 

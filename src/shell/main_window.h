@@ -32,7 +32,15 @@ class MainWindow {
   // The create event: level rules, what every level hides, top left corner, link start-up.
   void FormCreate(int portIndex);
   void FormClose();
+  // "Exit" and the window's close: asks first while work runs, then closes.
   void ExitClick();
+  // "Cancel" (and Esc): asks first while work runs, then runs the connection start-up again.
+  void CancelClick();
+  // Work that stopping would leave half done (a dump, upload, compare, verify or profile run)
+  // asks first: true when nothing runs or the person answered Yes. closing: the window goes.
+  bool confirmStop(bool closing);
+  // A profile run reads or writes the pages (set by the application).
+  std::function<bool()> profileRuns;
   // A key of the push-switch panel.
   void SW_Push(uint8_t key);
 

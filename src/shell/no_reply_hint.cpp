@@ -35,11 +35,18 @@ NoReplyHint::NoReplyHint(ModuleContext& ctx)
     NoReplyTimer->stop();
     status_.setNote(kDrainHint, tk::StatusBar::Tone::Plain);
   });
-  link_.lineFailed.push_back([this] {
+  auto closed = [this] {
     const SerialPort& port = link_.port();
+    NoReplyTimer->stop();
     // Only a network port fails by itself before it is open, and only a network port is made
     // anew by "Cancel"; a local adapter has to be plugged in again first.
     show(port.failedOpening() ? kNotConnectedHint : port.reconnectsOnCancel() ? kConnectionLostHint : kPortClosedHint);
+  };
+  link_.lineFailed.push_back(closed);
+  // The failure itself, before its box: while the box is up the hint already says the port is
+  // closed, not that a slow answer is awaited.
+  link_.portObservers.push_back([this, closed](const PortEvent& e) {
+    if (e.what == PortEvent::LineFailed || (e.what == PortEvent::OpenFailed && link_.port().failedOpening())) closed();
   });
 }
 
@@ -72,6 +79,8 @@ void NoReplyHint::onLine(const LineEvent& e) {
 void NoReplyHint::NoReplyTimerTimer() {
   NoReplyTimer->stop();
   if (link_.busy() == 0) return;
+  // A closed port answers nothing: the hint says it is closed, whatever the link still awaits.
+  if (!link_.port().isOpen()) return;
   // The next command waits for the camera's late answers, and the note says so.
   if (link_.machine().draining()) return;
   // A transfer's word that will be sent again if its answer does not come: the tool is not

@@ -224,7 +224,7 @@ TEST(ScriptRunner, WaitIdleFailsAfterItsLimit) {
 }
 
 TEST(ScriptRunner, MessageBoxesArePrintedAndAnsweredInOrder) {
-  const std::string openError = "オープンエラー ErrorCode = -1";
+  const std::string openError = "オープンエラー ErrorCode = 16";
   {
     ScriptRig rig;
     rig.failOpen = "Device or resource busy";

@@ -113,3 +113,27 @@ TEST(Probe, OnlyTheLineSettingsReadsOwnAnswerEndsTheSearch) {
   EXPECT_EQ(sent[0], frame(0x89, 0x11));
   EXPECT_EQ(sent[1], frame(0x80, 0x00, 0x01));
 }
+
+// Over a raw network port the rate the tool sets never reaches the server's serial port, and the
+// search's first tick is answered whatever the line runs at: the line row shows the rate the
+// camera says it runs at, not the tick's.
+TEST(Probe, ARawNetworkLineShowsTheRateTheCameraAnsweredAt) {
+  struct RawPort : camsim::LoopbackPort {
+    using LoopbackPort::LoopbackPort;
+    void setBaudRate(int) override {}  // the server's port keeps its own
+    void setStopBits(int) override {}
+    bool setsLineSettings() const override { return false; }
+  };
+  tk::VirtualClock clock;
+  testing_rig::RecordingDialogs dialogs;
+  tk::Screen screen;
+  camsim::Camera cam(38400, 1);
+  camsim::installFaithfulHandlers(cam);
+  RawPort port(cam, clock, "tcp://10.0.0.5:2000");
+  velnor::MainWindow mw(clock, dialogs, screen, port, velnor::Level::User);
+  mw.FormCreate(0);
+  mw.form.show();
+  clock.advance(4000);
+  EXPECT_EQ(mw.StatusBar1->line(), "tcp://10.0.0.5:2000 38,400 1 stop bit, as the camera says (the server's port sets the rate)");
+  EXPECT_TRUE(dialogs.shown.empty());
+}

@@ -170,12 +170,30 @@ TEST(Probe, PortThatCannotOpenIsReportedWithTheReasonAndRetriedEachTick) {
   rig.port.failNextOpen = "Permission denied";
   rig.clock.advance(1000);
   ASSERT_EQ(rig.dialogs.shown.size(), 1u);
-  EXPECT_EQ(rig.dialogs.shown[0].text, "オープンエラー ErrorCode = -1");
+  EXPECT_EQ(rig.dialogs.shown[0].text, "オープンエラー ErrorCode = 13");
   EXPECT_NE(rig.dialogs.shown[0].detail.find("Permission denied"), std::string::npos);
   EXPECT_TRUE(rig.take().empty());
+  EXPECT_EQ(rig.get<tk::StatusBar>("StatusBar1").line(), "cannot open simulated camera: Permission denied");
   rig.clock.advance(2000);  // the next ticks open the port and probe on, up to 38,400
   EXPECT_EQ(rig.take().size(), 1u);
   EXPECT_EQ(rig.dialogs.shown.size(), 1u);
+}
+
+// A port that stays unopenable is told of once a search, not at every tick the search tries it
+// again; the line row says why until it opens. "Cancel" tries anew and tells again, once.
+TEST(Probe, APortThatStaysUnopenableIsToldOnceASearch) {
+  Rig rig(velnor::Level::User);
+  rig.port.unplug();  // every open fails from now on
+  rig.clock.advance(5000);
+  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.dialogs.shown[0].text, "オープンエラー ErrorCode = 2");
+  const auto& status = rig.get<tk::StatusBar>("StatusBar1");
+  EXPECT_EQ(status.line(), "cannot open simulated camera: No such file or directory");
+  EXPECT_TRUE(rig.take().empty());
+  rig.get<tk::Button>("CancelPush").userClick();
+  rig.clock.advance(5000);
+  EXPECT_EQ(rig.dialogs.shown.size(), 2u);
+  EXPECT_EQ(status.line(), "cannot open simulated camera: No such file or directory");
 }
 
 TEST(Probe, UnpluggedAdapterIsReportedOnceAndCancelReopens) {

@@ -150,6 +150,7 @@ TEST(Compare, WithResendsOffAnErrorReplyIsListedAndALostReplyWaitsForCancel) {
   r.click("CompareButton", 5000);
   EXPECT_EQ(r.rig.take(), std::vector<Frame>{frame(0x90, 0x00, 0x00)});
   EXPECT_EQ(r.link().busy(), 1);
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
   r.rig.get<tk::Button>("CancelPush").userClick();
   r.rig.settle(5000);
   EXPECT_EQ(r.rig.dialogs.lists.size(), 1u);  // no list for a compare that was cancelled

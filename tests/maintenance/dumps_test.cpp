@@ -162,6 +162,7 @@ TEST(Dumps, WithResendsOffAReplyOfAnotherClassHoldsTheDumpUntilCancel) {
   EXPECT_EQ(r.value("CtoPBar"), std::to_string(failing * 1024 / 2048));
   EXPECT_FALSE(std::filesystem::exists(path));
 
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
   r.rig.get<tk::Button>("CancelPush").userClick();
   EXPECT_EQ(r.link().busy(), 0);
   r.rig.settle(5000);

@@ -188,9 +188,11 @@ TEST(Resend, AWordThatIsNeverAnsweredEndsTheTransferWithAMessage) {
     r.rig.settle(30000);
     EXPECT_EQ(r.messages(),
               (std::vector<std::string>{"VELNOR|The upload stopped at line 3: an error answer after 5 tries. The camera "
-                                        "confirmed every line up to line 2. It now holds a partly written memory and "
-                                        "was not restarted; running the upload again is safe, it writes every line "
-                                        "again."}));
+                                        "holds lines 1 to 2 of the file, written and confirmed; line 3 went out but "
+                                        "was not confirmed, and the lines after it were not sent. It was not "
+                                        "restarted. To finish the upload, press \"PC-->Camera\" again and choose "
+                                        "the same file: it goes on from line 3. \"Reset\" restarts the camera as "
+                                        "it now is."}));
     EXPECT_EQ(r.link().busy(), 0);
     EXPECT_FALSE(r.uploads().fileOpen());
     EXPECT_EQ(std::count(r.rig.cam.commands.begin(), r.rig.cam.commands.end(), frame(0x8F, 0x00)), 0);
@@ -314,6 +316,7 @@ TEST(Resend, ContinuousNoiseDuringATransferAsksToCheckTheLine) {
     r.rig.clock.advance(10);
   }
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), velnor::kDamagedRepliesHint);
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
   r.rig.get<tk::Button>("CancelPush").userClick();
   r.rig.settle(5000);
 }
@@ -339,11 +342,13 @@ TEST(Resend, ACompareGivenUpNamesItsMemoryAndOneCancelledLeavesNothingBehind) {
     r.rig.dialogs.files.push_back(path);
     r.rig.get<tk::Button>("CompareButton").userClick();
     r.runUntilSent(1);
+    r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
     r.rig.get<tk::Button>("CancelPush").userClick();
     r.rig.connect();
     r.rig.page("Col");
     r.rig.settle(3000);
-    EXPECT_TRUE(r.messages().empty()) << r.messages()[0];
+    // Only the question "Cancel" asks first: a compare stopped by the person says nothing more.
+    EXPECT_EQ(r.messages(), std::vector<std::string>{"VELNOR|The compare is still running. Stop it?"});
     EXPECT_TRUE(r.rig.dialogs.lists.empty());
   }
 }

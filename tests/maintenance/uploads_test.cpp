@@ -320,6 +320,7 @@ TEST(Uploads, CancelEndsAnUploadWhole) {
     r.rig.get<tk::Button>(std::string(page) == "EEP" ? "PtoC0" : "FPtoC").userClick();
     r.rig.settle(50);
     r.rig.cam.silent = false;
+    r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
     r.rig.get<tk::Button>("CancelPush").userClick();
     EXPECT_FALSE(r.uploads().fileOpen()) << page;
     EXPECT_EQ(r.rig.mw->session.facUpload, 0) << page;
@@ -456,6 +457,7 @@ TEST(Uploads, AMillionLineFileIsCheckedAndSentWithoutBeingHeld) {
   EXPECT_EQ(sent[1999], frame(0x92, 0x03, 0xCF, 0x07, 0xCF));
   EXPECT_TRUE(r.rig.dialogs.shown.empty());
   EXPECT_TRUE(r.uploads().fileOpen());
+  r.rig.dialogs.answers.push_back(tk::Answer::Yes);  // "Stop it?"
   r.rig.get<tk::Button>("CancelPush").userClick();
   EXPECT_EQ(r.link().busy(), 0);
 }

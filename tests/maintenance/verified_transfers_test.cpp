@@ -176,7 +176,10 @@ TEST(VerifiedTransfers, AWriteAnsweredWithAnotherValueIsNotCountedEvenUnverified
       EXPECT_EQ(sent, (std::vector<Frame>{frame(0x92, 0x00, 0x10, 0x11, 0x11)}));
       ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
       EXPECT_EQ(r.rig.dialogs.shown[0].text.rfind("The upload stopped at line 1: the camera answered that it holds 0000 "
-                                                   "where 1111 was written. The camera confirmed no line of the file.",
+                                                   "where 1111 was written. The camera confirmed no line of the file; line 1 "
+                                                   "went out but was not confirmed, and the lines after it were not "
+                                                   "sent. It was not restarted. Running the upload again sends the "
+                                                   "whole file; \"Reset\" restarts the camera as it now is.",
                                                    0),
                 0u)
           << r.rig.dialogs.shown[0].text;
@@ -203,8 +206,9 @@ TEST(VerifiedTransfers, AWordTheCameraNeverKeepsEndsTheUploadWithWhatItHolds) {
   ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
   EXPECT_EQ(r.rig.dialogs.shown[0].text,
             "The upload stopped at line 2: the camera read back 0001 after BBBB was written 5 times. The camera "
-            "confirmed every line up to line 1. It now holds a partly written memory and was not restarted; "
-            "running the upload again is safe, it writes every line again.");
+            "holds lines 1 to 1 of the file, written and confirmed; line 2 went out but was not confirmed, and the "
+            "lines after it were not sent. It was not restarted. To finish the upload, press \"PC-->Camera\" again "
+            "and choose the same file: it goes on from line 2. \"Reset\" restarts the camera as it now is.");
   EXPECT_EQ(r.link().busy(), 0);
   EXPECT_FALSE(r.uploads().fileOpen());
 }

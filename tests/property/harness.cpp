@@ -284,6 +284,8 @@ tk::Answer PropDialogs::message(const std::string& caption, const std::string& t
                                 tk::Icon, const std::string&) {
   if (onMessage) onMessage(caption, text);
   if (caption == "Verify") return verify ? tk::Answer::Yes : tk::Answer::No;
+  // "Cancel" during a transfer asks first: the person means it.
+  if (text.find(" is still running. Stop it") != std::string::npos) return tk::Answer::Yes;
   // "Do you really want to over write ...": the dumps always name a new file.
   return buttons == tk::Buttons::YesNo || buttons == tk::Buttons::YesNoCancel ? tk::Answer::No
                                                                               : tk::Answer::Ok;
@@ -1026,7 +1028,8 @@ void Harness::interrupt(const std::string& by, const char* tag) {
   t.step = step_;
   t.sentBefore = sent_.size();
   t.fileExisted = t.kind == Transfer::Dump && exists(t.path);
-  t.barAt = mw->form.get<tk::ProgressBar>(t.bar).position();
+  // A dump that wrote no file leaves its bar at the start; the others stay where they stopped.
+  t.barAt = t.kind == Transfer::Dump ? 0 : mw->form.get<tk::ProgressBar>(t.bar).position();
   note("   interrupts the " + t.what());
   dead_.push_back(std::move(t));
 }

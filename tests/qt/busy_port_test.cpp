@@ -143,7 +143,7 @@ TEST(BusyPort, AHeldPortIsReportedBusyAndTheHoldersLineIsLeftAlone) {
     ASSERT_TRUE(pump.waitFor(3000, [&] { return !dialogs.shown.empty(); }));
     pump.waitFor(100, [] { return false; });
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, "オープンエラー ErrorCode = -1");
+    EXPECT_EQ(dialogs.shown[0].text, "オープンエラー ErrorCode = 16");
     EXPECT_EQ(dialogs.shown[0].detail, line.slave + ": Device or resource busy");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(line.speed(), B1200) << "the holder's line settings were changed";

@@ -24,8 +24,8 @@ TEST(Language, TheBoxesAndTheFilterInEitherLanguage) {
     const char* filter;
   };
   const Case cases[] = {
-      {"en", "Open error ErrorCode = -1", "Communication has not been started.", "Data (*.dat)|*.dat|All files|*.*"},
-      {"ja", "オープンエラー ErrorCode = -1", "通信が開始されていない。", "データ(*.dat)|*.dat|すべてのファイル|*.*"},
+      {"en", "Open error ErrorCode = 19", "Communication has not been started.", "Data (*.dat)|*.dat|All files|*.*"},
+      {"ja", "オープンエラー ErrorCode = 19", "通信が開始されていない。", "データ(*.dat)|*.dat|すべてのファイル|*.*"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(velnor::qt::useLanguage(c.lang));

@@ -314,3 +314,32 @@ TEST(LineMonitorView, TransferNotesArePlainAndHintsStandOut) {
 }
 
 }  // namespace
+
+// The title bar's close is "Exit": during a dump it asks first ("No" keeps the window and the
+// dump), and the line monitor goes with the main window.
+TEST(LineMonitorView, TheMonitorClosesWithTheMainWindowWhichAsksFirstDuringADump) {
+  ViewRig r;
+  r.mw().form.get<tk::MenuItem>("LineMonitor1").userClick();
+  ASSERT_TRUE(r.view->lineMonitor()->isVisible());
+  r.mw().PageControl1->userSelect(r.mw().PageControl1->indexOfCaption("EEP"));
+  r.settle();
+  r.dialogs.files.push_back(QDir::tempPath().toStdString() + "/velnor-closing-dump.dat");
+  r.mw().form.get<tk::Button>("CtoP").userClick();
+  ASSERT_TRUE(r.mw().resender->active());
+  QWidget* main = r.view->widget(*r.mw().PageControl1)->window();
+  main->close();
+  QApplication::processEvents();
+  ASSERT_EQ(r.dialogs.shown.size(), 1u);
+  EXPECT_EQ(r.dialogs.shown[0].text, "EEPROM 1 dump is still running. Stop it and close the window?");
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(r.view->lineMonitor()->isVisible());
+  EXPECT_TRUE(r.mw().resender->active());
+  r.dialogs.answers.push_back(tk::Answer::Yes);
+  main->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(r.mw().form.shown());
+  EXPECT_FALSE(r.view->lineMonitor()->isVisible());
+  EXPECT_FALSE(r.mw().resender->active());
+  EXPECT_EQ(r.dialogs.shown.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(QDir::tempPath().toStdString() + "/velnor-closing-dump.dat"));
+}

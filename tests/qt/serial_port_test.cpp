@@ -106,7 +106,7 @@ TEST(QtSerialPort, AMissingDeviceFailsToOpenWithTheSystemsReason) {
   mw.form.show();
   ASSERT_TRUE(pump.waitFor(3000, [&] { return !dialogs.shown.empty(); }));
   EXPECT_EQ(dialogs.shown[0].caption, "VELNOR");
-  EXPECT_EQ(dialogs.shown[0].text, "オープンエラー ErrorCode = -1");
+  EXPECT_EQ(dialogs.shown[0].text, "オープンエラー ErrorCode = 2");
   EXPECT_NE(dialogs.shown[0].detail.find("No such file or directory"), std::string::npos) << dialogs.shown[0].detail;
   EXPECT_NE(dialogs.shown[0].detail.find("/dev/velnor-no-such-device"), std::string::npos);
   EXPECT_FALSE(port.isOpen());

@@ -53,3 +53,18 @@ TEST(BusyChange, AChangeWhileTheLinkIsBusyIsNotSentAndThePageShowsTheCameraAgain
   EXPECT_TRUE(sentColorBar(rig.take()));
   EXPECT_EQ(rig.mw->StatusBar1->note(), "");
 }
+
+// The note of a change not sent goes with the next setting written, also one that a button sends
+// (no control's change runs for it).
+TEST(BusyChange, TheNoteGoesWithTheNextSettingWrittenWhateverSentIt) {
+  Rig rig;
+  rig.connect();
+  rig.page("EASY");
+  rig.mw->StatusBar1->setNote(velnor::kNotSentBusy);  // as a change refused a moment ago left it
+  rig.page("EASY2");
+  EXPECT_EQ(rig.mw->StatusBar1->note(), velnor::kNotSentBusy) << "a page's reads are no change";
+  rig.page("EASY");
+  rig.get<tk::Button>("IDset").userClick();
+  rig.settle();
+  EXPECT_EQ(rig.mw->StatusBar1->note(), "");
+}

@@ -26,10 +26,13 @@ class RecordingDialogs : public tk::Dialogs {
   std::vector<Shown> shown;
   std::vector<tk::Answer> answers;
   std::vector<std::optional<std::string>> files;
+  // Runs while a message box is up, as the application's timers do under a modal box.
+  std::function<void()> whileMessage;
 
   tk::Answer message(const std::string& caption, const std::string& text, tk::Buttons buttons, tk::Icon,
                      const std::string& detail) override {
     shown.push_back({caption, text, detail});
+    if (whileMessage) whileMessage();
     if (!answers.empty()) {
       auto a = answers.front();
       answers.erase(answers.begin());
