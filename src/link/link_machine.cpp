@@ -204,7 +204,8 @@ LinkMachine::Do LinkMachine::due(int64_t now, int64_t partialQuietAt) {
     restart();
     if (resendAfterSettle_) {
       resendAfterSettle_ = false;
-      return Do::Resend;
+      // Resends were stopped meanwhile only by a line that failed: nothing goes into it.
+      return resendable_ ? Do::Resend : Do::Nothing;
     }
     // The spoiled frame was this try's answer, or noise that hid it: the word goes out again.
     if (book_.due() && resendable_) return tryFailed(Failure::BadChecksum, true);
