@@ -112,8 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fate != nullptr);
     // A frame that does not echo the memory word outstanding was read out of step: the line
     // settles over the frames behind it, as behind a held frame broken.
+    // So does an error answer to a read that goes out again: it may have been read out of step,
+    // and the rest of it must not start the next frame.
     if (std::string(fate) == velnor::verdictText(velnor::Verdict::HeldBroken) ||
-        std::string(fate) == velnor::verdictText(velnor::Verdict::OutOfStep)) heldBroken = true;
+        std::string(fate) == velnor::verdictText(velnor::Verdict::OutOfStep) ||
+        std::string(fate) == velnor::verdictText(velnor::Verdict::ReadRefused))
+      heldBroken = true;
     velnor::Frame r;
     for (int i = 0; i < 7; ++i) r[static_cast<size_t>(i)] = link.R(i);
     check(velnor::frameSumIsZero(r.data()));
