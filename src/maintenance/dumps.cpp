@@ -24,7 +24,11 @@ const std::array<Dumps::Kind, 4> Dumps::kKinds = {{
 }};
 
 Dumps::Dumps(ModuleContext& ctx)
-    : link_(ctx.link), resender_(ctx.resender), session_(ctx.session), dialogs_(ctx.dialogs) {
+    : link_(ctx.link),
+      resender_(ctx.resender),
+      session_(ctx.session),
+      dialogs_(ctx.dialogs),
+      status_(ctx.form.get<tk::StatusBar>("StatusBar1")) {
   for (size_t i = 0; i < kKinds.size(); ++i) {
     const Kind& k = kKinds[i];
     auto& g = tk::groupOn(*ctx.pages.EEPSheet, k.group, k.caption);
@@ -143,10 +147,10 @@ void Dumps::neverAgreed(Which w) {
   showNoFile(*bars[w], *panels[w]);
   const auto a = static_cast<int>(reads_.current());
   const std::string where = kKinds[w].registerRead ? text::hex2(static_cast<uint8_t>(a)) : text::hex4(static_cast<uint16_t>(a));
-  dialogs_.message(kAppTitle,
-                   std::string(kKinds[w].caption) + " dump stopped at word " + where + ": " +
-                       std::to_string(VerifiedReads::kMaxReads) + " reads of it never agreed. No file was written.",
-                   tk::Buttons::Ok, tk::Icon::Error);
+  const std::string message = std::string(kKinds[w].caption) + " dump stopped at word " + where + ": " +
+                              std::to_string(VerifiedReads::kMaxReads) + " reads of it never agreed.";
+  status_.setNote(message, tk::StatusBar::Tone::Alert);
+  dialogs_.message(kAppTitle, message + " No file was written.", tk::Buttons::Ok, tk::Icon::Error);
 }
 
 // The dump is done once its file is written: only then does its bar stand full and the note say

@@ -69,6 +69,7 @@ class Dumps : public Module {
   Resender& resender_;
   Session& session_;
   tk::Dialogs& dialogs_;
+  tk::StatusBar& status_;  // a dump given up says so in the note too, as a word given up does
 };
 
 }  // namespace velnor

@@ -5,6 +5,7 @@
 // "--no-verify" makes. Also a camera that ends every reply with 0A 0D, and words past the top.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "files_support.h"
@@ -109,6 +110,28 @@ TEST(VerifiedTransfers, AWrongWordThatPassesTheFramingNeverReachesTheDumpFile) {
   EXPECT_EQ(sent.back(), frame(0x9D, 0x00, 0x05));
   EXPECT_EQ(r.rig.mw->StatusBar1->note(), "DSP EEPROM: 256 words saved to " + path);
   EXPECT_EQ(r.value("CDSPtoBar"), "256");
+}
+
+// A word whose reads never agree (a line that spoils its answers into other valid frames) ends the
+// dump with no file, and the note says so as it does for a word never answered.
+TEST(VerifiedTransfers, AWordWhoseReadsNeverAgreeEndsTheDumpWithNoFileAndANote) {
+  FilesRig r;
+  auto reads = std::make_shared<uint16_t>(0);
+  r.rig.cam.setClassHandler(0x9D, [=](const Frame& c, Frame& reply) {
+    if ((c[1] << 8 | c[2]) != 7) return false;
+    const uint16_t v = static_cast<uint16_t>(0x1000 + (*reads)++);
+    reply = Frame{c[0], c[1], c[2], static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v & 0xFF), 0, 0};
+    return true;
+  });
+  const std::string path = r.path("dsp.dat");
+  r.rig.dialogs.files.push_back(path);
+  r.click("CDSPtoP");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(*reads, VerifiedReads::kMaxReads);
+  const std::string said = "DSP EEPROM dump stopped at word 0007: 12 reads of it never agreed.";
+  ASSERT_EQ(r.rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(r.rig.dialogs.shown[0].text, said + " No file was written.");
+  EXPECT_EQ(r.rig.mw->StatusBar1->note(), said);
 }
 
 TEST(VerifiedTransfers, WithVerifyingOffOnePassIsReadAndFramingAloneDecides) {
