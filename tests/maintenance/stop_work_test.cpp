@@ -24,6 +24,14 @@ std::string fourWords() {
          "8F00000000\r\n";
 }
 
+// An EEPROM 1 dump that has sent ten words, and then a camera that answers no more.
+void dumpUntilTheCameraFallsSilent(FilesRig& r) {
+  r.rig.dialogs.files.push_back(r.path("e1.dat"));
+  r.click("CtoP", 0);
+  r.runUntilSent(10);
+  r.rig.cam.silent = true;
+}
+
 }  // namespace
 
 TEST(StopWork, CancelAndExitDuringADumpAskFirst) {
@@ -71,10 +79,7 @@ TEST(StopWork, CancelAndExitDuringADumpAskFirst) {
 // and the dump then told of a line failure that never was.
 TEST(StopWork, ExitWhileAWordWaitsEndsTheDumpQuietly) {
   FilesRig r;
-  r.rig.dialogs.files.push_back(r.path("e1.dat"));
-  r.click("CtoP", 0);
-  r.runUntilSent(10);
-  r.rig.cam.silent = true;
+  dumpUntilTheCameraFallsSilent(r);
   r.rig.clock.advance(300);
   r.rig.dialogs.answers.push_back(tk::Answer::Yes);
   r.click("Exit", 0);
@@ -150,10 +155,7 @@ TEST(StopWork, AStoppedUploadSaysWhatTheCameraHoldsAndCanBeFinished) {
 // own message comes after the box that tells the cause.
 TEST(StopWork, AnUnplugWhileAWordWaitsIsToldAsTheCauseBeforeItsConsequence) {
   FilesRig r;
-  r.rig.dialogs.files.push_back(r.path("e1.dat"));
-  r.click("CtoP", 0);
-  r.runUntilSent(10);
-  r.rig.cam.silent = true;
+  dumpUntilTheCameraFallsSilent(r);
   auto& link = *r.rig.mw->link;
   for (int t = 0; t < 30000 && link.machine().tries() < velnor::Resender::kMaxTries; t += 10) r.rig.clock.advance(10);
   ASSERT_EQ(link.machine().tries(), velnor::Resender::kMaxTries);
